@@ -1,0 +1,35 @@
+#include "app/launch.h"
+
+#include <windows.h>
+
+namespace quillmoor {
+
+namespace {
+
+int showUsage(const CommandLine& commandLine) {
+    const std::wstring message = commandLine.error + usageText;
+    MessageBoxW(nullptr, message.c_str(), L"Quillmoor", MB_OK | MB_ICONINFORMATION);
+    return 2;
+}
+
+}  // namespace
+
+int runLaunchMode(const CommandLine& commandLine) {
+    switch (commandLine.mode) {
+        case LaunchMode::Usage:
+            return showUsage(commandLine);
+        // Front ends of the other modes are not built yet; they end normally.
+        case LaunchMode::Configure:
+        case LaunchMode::Saver:
+        case LaunchMode::Preview:
+        case LaunchMode::Watch:
+        case LaunchMode::Benchmark:
+        case LaunchMode::Diagnostics:
+        case LaunchMode::Capture:
+        case LaunchMode::PasswordChange:
+            return 0;
+    }
+    return 0;
+}
+
+}  // namespace quillmoor

@@ -1,0 +1,25 @@
+#pragma once
+// The few operating-system services the portable core needs. Each function has
+// a Windows side (platform_win.cpp) and a POSIX side (platform_posix.cpp).
+#include <cstdint>
+
+namespace quillmoor::platform {
+
+// Monotonic high-resolution counter and its ticks per second.
+int64_t performanceCounter();
+int64_t performanceFrequency();
+// The performance counter in microseconds.
+double nowMicroseconds();
+// Wall-clock time in 100 ns units; only used to vary random seeds.
+uint64_t systemTime100ns();
+// Names the calling thread for debuggers and profilers (UTF-8 text).
+void setCurrentThreadName(const char* name);
+
+struct CpuidResult {
+    uint32_t eax = 0, ebx = 0, ecx = 0, edx = 0;
+};
+CpuidResult cpuid(uint32_t leaf, uint32_t subleaf);
+// XGETBV of the given extended control register; only valid when CPUID reports OSXSAVE.
+uint64_t xgetbv(uint32_t index);
+
+}  // namespace quillmoor::platform

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Exit codes of the command line: usage errors show the box and give 2.
+. "$(dirname "$0")/lib.sh"
+qm_display_up
+qm_prefix_up
+
+# expect_usage ARGS...: the usage box appears, is dismissed with Return, exit code 2.
+expect_usage() {
+    timeout 60 wine "$SCR" "$@" >/dev/null 2>&1 &
+    local pid=$! w rc
+    w=$(timeout 30 xdotool search --sync --name '^Quillmoor$' 2>/dev/null | head -1)
+    if [ -z "$w" ]; then fail "$*: no usage box"; kill "$pid" 2>/dev/null; wait "$pid"; return; fi
+    xdotool key --window "$w" Return >/dev/null 2>&1
+    wait "$pid"; rc=$?
+    [ "$rc" -eq 2 ] && pass "$*: usage box, exit 2" || fail "$*: exit $rc, expected 2"
+}
+
+expect_exit() {  # CODE ARGS...
+    local want="$1" rc; shift
+    timeout 60 wine "$SCR" "$@" >/dev/null 2>&1; rc=$?
+    [ "$rc" -eq "$want" ] && pass "$*: exit $rc" || fail "$*: exit $rc, expected $want"
+}
+
+expect_usage /bench
+expect_usage /p
+expect_usage /p:0
+expect_usage /capture
+expect_usage -Xyz
+expect_exit 0 /a
+expect_exit 0 /s /verbose
+finish

@@ -1,0 +1,66 @@
+# Shell functions for throwaway Wine prefixes and virtual displays; source it.
+# A template prefix is made once per test run; every suite or test copies it.
+
+export WINEARCH=win64 WINEDEBUG="${WINEDEBUG:--all}"
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d;winemenubuilder.exe=d"
+
+qm_wine_root="${TMPDIR:-/tmp}/quillmoor-wine"
+
+# qm_make_template DIR: a fresh prefix whose user folders stay inside it.
+qm_make_template() {
+    local t="$1" u d l
+    mkdir -p "$(dirname "$t")"
+    rm -rf "$t"
+    ( unset DISPLAY; WINEPREFIX="$t" wineboot -i ) >/dev/null 2>&1 || return 1
+    WINEPREFIX="$t" wineserver -w
+    u=$(id -un)
+    for d in Desktop Documents Downloads Music Pictures Videos; do
+        l="$t/drive_c/users/$u/$d"
+        if [ -L "$l" ]; then rm "$l" && mkdir "$l"; fi
+    done
+}
+
+# qm_prefix_up: exports WINEPREFIX as a copy of QM_WINE_TEMPLATE (made when
+# missing) with its own running server.
+qm_prefix_up() {
+    mkdir -p "$qm_wine_root"
+    if [ -z "${QM_WINE_TEMPLATE:-}" ] || [ ! -d "$QM_WINE_TEMPLATE/drive_c" ]; then
+        export QM_WINE_TEMPLATE="$qm_wine_root/template.$$"
+        qm_make_template "$QM_WINE_TEMPLATE" || { echo "wineboot failed" >&2; return 1; }
+        qm_own_template=1
+    fi
+    WINEPREFIX=$(mktemp -d "$qm_wine_root/prefix.XXXXXX")
+    export WINEPREFIX
+    cp -a "$QM_WINE_TEMPLATE/." "$WINEPREFIX/"
+    # A persistent server and the services first: otherwise the first program
+    # keeps a pipe open and every start is slow.
+    wineserver -p </dev/null >/dev/null 2>&1
+    wineboot </dev/null >/dev/null 2>&1
+}
+
+qm_prefix_down() {
+    [ -n "${WINEPREFIX:-}" ] || return 0
+    wineserver -k >/dev/null 2>&1
+    wineserver -w >/dev/null 2>&1
+    rm -rf "$WINEPREFIX"
+    if [ -n "${qm_own_template:-}" ]; then rm -rf "$QM_WINE_TEMPLATE"; fi
+}
+
+# qm_display_up [WxH]: starts a private Xvfb and exports DISPLAY.
+qm_display_up() {
+    local size="${1:-1920x1080}" fdfile
+    fdfile=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -noreset -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
+    qm_xvfb_pid=$!
+    for _ in $(seq 100); do [ -s "$fdfile" ] && break; sleep 0.05; done
+    export DISPLAY=":$(head -1 "$fdfile")"
+    rm -f "$fdfile"
+    for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.05; done
+    echo "Xvfb did not start" >&2
+    return 1
+}
+
+qm_display_down() {
+    if [ -n "${qm_xvfb_pid:-}" ]; then kill "$qm_xvfb_pid" 2>/dev/null; wait "$qm_xvfb_pid" 2>/dev/null; fi
+    qm_xvfb_pid=
+}
