@@ -1,0 +1,88 @@
+#include "sched/thread_tuner.h"
+
+#include <cstdlib>
+
+namespace quillmoor {
+
+void ThreadTuner::init(std::vector<int32_t> candidates, int32_t planned, double margin, bool enable) {
+    candidates_ = candidates.empty() ? std::vector<int32_t>{1} : std::move(candidates);
+    average_.assign(candidates_.size(), 0.0);
+    samples_.assign(candidates_.size(), 0);
+    margin_ = margin;
+    enabled_ = enable && candidates_.size() >= 2;
+    current_ = int32_t(nearest(planned));
+    ticks_ = 0;
+    probeIndex_ = -1;
+    probeTicksLeft_ = 0;
+    probeSum_ = 0.0;
+    rotation_ = 0;
+}
+
+size_t ThreadTuner::nearest(int32_t count) const {
+    size_t best = 0;
+    for (size_t i = 1; i < candidates_.size(); ++i) {
+        if (std::abs(int64_t(candidates_[i]) - count) < std::abs(int64_t(candidates_[best]) - count)) best = i;
+    }
+    return best;
+}
+
+int32_t ThreadTuner::threadsForTick() {
+    if (!enabled_) return current();
+    ++ticks_;
+    if (probeIndex_ >= 0) return candidates_[size_t(probeIndex_)];
+    if (ticks_ % probeEvery != 0) return current();
+    const int64_t n = int64_t(candidates_.size());
+    rotation_ = (rotation_ + 1) % n;
+    if (rotation_ == current_) rotation_ = (rotation_ + 1) % n;
+    probeIndex_ = int32_t(rotation_);
+    probeTicksLeft_ = probeTicks;
+    probeSum_ = 0.0;
+    return candidates_[size_t(probeIndex_)];
+}
+
+void ThreadTuner::recordTick(int32_t threadsUsed, double microseconds) {
+    if (!enabled_) return;
+    if (probeIndex_ < 0 || threadsUsed != candidates_[size_t(probeIndex_)]) {
+        const size_t i = nearest(threadsUsed);
+        average_[i] = samples_[i] == 0 ? microseconds : 0.9 * average_[i] + 0.1 * microseconds;
+        ++samples_[i];
+        return;
+    }
+    probeSum_ += microseconds;
+    if (--probeTicksLeft_ > 0) return;
+    average_[size_t(probeIndex_)] = probeSum_ / probeTicks;
+    samples_[size_t(probeIndex_)] = probeTicks;
+    probeIndex_ = -1;
+    decide();
+}
+
+void ThreadTuner::decide() {
+    double best = 0.0;
+    bool any = false;
+    for (size_t i = 0; i < candidates_.size(); ++i) {
+        if (samples_[i] > 0 && (!any || average_[i] < best)) {
+            best = average_[i];
+            any = true;
+        }
+    }
+    for (size_t i = 0; i < candidates_.size(); ++i) {
+        if (samples_[i] > 0 && average_[i] <= best * margin_) {
+            current_ = int32_t(i);
+            return;
+        }
+    }
+}
+
+std::vector<int32_t> threadCandidates(int32_t participantCap) {
+    std::vector<int32_t> candidates{1};
+    for (int32_t c = 2; c < participantCap; c *= 2) candidates.push_back(c);
+    if (participantCap >= 2) candidates.push_back(participantCap);
+    return candidates;
+}
+
+int64_t beeGrain(int64_t bees, int32_t threads) {
+    const int64_t g = (bees / (4 * int64_t(threads)) + 31) / 32 * 32;
+    return g <= 224 ? 256 : g;
+}
+
+}  // namespace quillmoor

@@ -1,0 +1,51 @@
+#pragma once
+// Per-engine, per-phase on-line choice of a thread count: it keeps a running
+// average per candidate and every 240 ticks probes another candidate for 6
+// ticks, switching when one is measurably better.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace quillmoor {
+
+class ThreadTuner {
+public:
+    static constexpr uint64_t probeEvery = 240;
+    static constexpr int32_t probeTicks = 6;
+
+    ThreadTuner() { init({}, 1, 1.1, false); }
+
+    void init(std::vector<int32_t> candidates, int32_t planned, double margin, bool enable);
+    int32_t threadsForTick();
+    void recordTick(int32_t threadsUsed, double microseconds);
+
+    int32_t current() const { return candidates_[size_t(current_)]; }
+    bool enabled() const { return enabled_; }
+    double margin() const { return margin_; }
+    const std::vector<int32_t>& candidates() const { return candidates_; }
+    int32_t probeIndex() const { return probeIndex_; }
+
+private:
+    size_t nearest(int32_t count) const;
+    void decide();
+
+    std::vector<int32_t> candidates_;
+    std::vector<double> average_;
+    std::vector<int32_t> samples_;
+    int32_t current_ = 0;  // index into candidates_
+    double margin_ = 1.1;
+    bool enabled_ = false;
+    uint64_t ticks_ = 0;
+    int32_t probeIndex_ = -1;
+    int32_t probeTicksLeft_ = 0;
+    double probeSum_ = 0.0;
+    int64_t rotation_ = 0;
+};
+
+// 1, 2, 4, 8, ... below the cap, then the cap itself (when at least 2).
+std::vector<int32_t> threadCandidates(int32_t participantCap);
+
+// Simulation chunk size: about four chunks per thread, whole blocks of 32, at least 256.
+int64_t beeGrain(int64_t bees, int32_t threads);
+
+}  // namespace quillmoor

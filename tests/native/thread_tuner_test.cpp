@@ -1,0 +1,82 @@
+#include "sched/thread_tuner.h"
+
+#include <gtest/gtest.h>
+
+namespace quillmoor {
+namespace {
+
+TEST(ThreadCandidates, PowersOfTwoThenTheCap) {
+    EXPECT_EQ(threadCandidates(1), (std::vector<int32_t>{1}));
+    EXPECT_EQ(threadCandidates(2), (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(threadCandidates(6), (std::vector<int32_t>{1, 2, 4, 6}));
+    EXPECT_EQ(threadCandidates(8), (std::vector<int32_t>{1, 2, 4, 8}));
+    EXPECT_EQ(threadCandidates(15), (std::vector<int32_t>{1, 2, 4, 8, 15}));
+}
+
+TEST(BeeGrain, WholeBlocksAndAFloor) {
+    EXPECT_EQ(beeGrain(100000, 8), 3136);
+    EXPECT_EQ(beeGrain(4000, 8), 256);
+    EXPECT_EQ(beeGrain(1000000, 1), 250016);
+    EXPECT_EQ(beeGrain(7200, 1), 1824);
+}
+
+TEST(ThreadTuner, DisabledOrSingleCandidateStaysPut) {
+    ThreadTuner t;
+    t.init({1, 2, 4}, 3, 1.1, false);
+    EXPECT_FALSE(t.enabled());
+    EXPECT_EQ(t.current(), 2);  // nearest to 3, the earlier on a tie
+    for (int i = 0; i < 1000; ++i) {
+        EXPECT_EQ(t.threadsForTick(), 2);
+        t.recordTick(2, 1.0);
+    }
+    t.init({}, 8, 1.0, true);
+    EXPECT_FALSE(t.enabled());
+    EXPECT_EQ(t.threadsForTick(), 1);
+}
+
+// Runs the tuner with a fixed cost per thread count and returns the counts used.
+std::vector<int32_t> drive(ThreadTuner& t, int ticks, double (*cost)(int32_t)) {
+    std::vector<int32_t> used;
+    for (int i = 0; i < ticks; ++i) {
+        const int32_t c = t.threadsForTick();
+        used.push_back(c);
+        t.recordTick(c, cost(c));
+    }
+    return used;
+}
+
+TEST(ThreadTuner, ProbesEvery240TicksForSixTicksAndSwitches) {
+    ThreadTuner t;
+    t.init({1, 2, 4}, 1, 1.1, true);
+    // 4 threads are twice as fast as 1 and 2 is in between.
+    const auto used = drive(t, 240 * 3, [](int32_t c) { return c == 1 ? 1000.0 : c == 2 ? 700.0 : 500.0; });
+    for (int i = 0; i < 239; ++i) ASSERT_EQ(used[size_t(i)], 1) << i;
+    for (int i = 239; i < 245; ++i) EXPECT_EQ(used[size_t(i)], 2) << i;  // first probe: rotation 1
+    EXPECT_EQ(used[245], 2);                                               // 700 < 1000 / 1.1: switched
+    for (int i = 479; i < 485; ++i) EXPECT_EQ(used[size_t(i)], 4) << i;   // rotation 2
+    EXPECT_EQ(used[485], 4);
+    EXPECT_EQ(t.current(), 4);
+}
+
+TEST(ThreadTuner, MarginPrefersFewerThreads) {
+    ThreadTuner t;
+    t.init({1, 2}, 2, 1.25, true);
+    // One thread is only 10% slower: within the margin, so it wins after its probe.
+    drive(t, 250, [](int32_t c) { return c == 1 ? 110.0 : 100.0; });
+    EXPECT_EQ(t.current(), 1);
+}
+
+TEST(ThreadTuner, SamplesUnderAnotherCountDoNotEndAProbe) {
+    ThreadTuner t;
+    t.init({1, 2, 4, 8}, 8, 1.0, true);
+    for (int i = 0; i < 239; ++i) t.recordTick(t.threadsForTick(), 10.0);
+    EXPECT_EQ(t.threadsForTick(), 2);  // rotation 1
+    for (int i = 0; i < 20; ++i) {
+        t.recordTick(1, 5.0);  // the caller used fewer threads than asked
+        EXPECT_EQ(t.threadsForTick(), 2);
+    }
+    EXPECT_EQ(t.current(), 8);
+}
+
+}  // namespace
+}  // namespace quillmoor
