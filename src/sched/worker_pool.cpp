@@ -1,0 +1,162 @@
+#include "sched/worker_pool.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/platform.h"
+
+namespace quillmoor {
+
+namespace {
+
+constexpr int32_t kMaxWorkers = 1023;
+
+// One parallelFor call; lives on the caller's stack until the call returns.
+struct Job {
+    ChunkFn fn = nullptr;
+    void* userData = nullptr;
+    int64_t count = 0;
+    int64_t grain = 1;
+    int64_t chunks = 0;
+    int32_t maxHelpers = 0;
+    int32_t joined = 0;  // guarded by the pool mutex; never decreases
+    int32_t active = 0;  // guarded by the pool mutex
+    std::atomic<int64_t> nextChunk{0};
+    std::atomic<int64_t> doneChunks{0};
+};
+
+// Takes chunks until none is left; the participant finishing the last chunk
+// wakes the caller waiting on doneChunks.
+void runChunks(Job& job) {
+    for (;;) {
+        const int64_t c = job.nextChunk.fetch_add(1);
+        if (c >= job.chunks) return;
+        const int64_t first = c * job.grain;
+        job.fn(job.userData, first, std::min(job.count, first + job.grain));
+        if (job.doneChunks.fetch_add(1) + 1 == job.chunks) job.doneChunks.notify_all();
+    }
+}
+
+}  // namespace
+
+struct WorkerPool::State {
+    std::mutex mutex;
+    std::condition_variable_any workAvailable;
+    std::condition_variable_any helperLeft;
+    std::deque<Job*> queue;  // jobs that may still accept helpers, oldest first
+    // Last member: destroyed first, so the threads are stopped and joined while
+    // the mutex and condition variables still exist.
+    std::vector<std::jthread> workers;
+
+    // Called with the mutex held. Drops exhausted jobs and joins the first one
+    // that still has chunks and room for a helper.
+    Job* takeJob() {
+        for (auto it = queue.begin(); it != queue.end();) {
+            Job* job = *it;
+            if (job->nextChunk.load() >= job->chunks) {
+                it = queue.erase(it);
+                continue;
+            }
+            if (job->joined < job->maxHelpers) {
+                ++job->joined;
+                ++job->active;
+                return job;
+            }
+            ++it;
+        }
+        return nullptr;
+    }
+
+    void workerLoop(std::stop_token stop, int32_t index) {
+        const std::string name = "Quillmoor worker " + std::to_string(index + 1);
+        platform::setCurrentThreadName(name.c_str());
+        std::unique_lock lock(mutex);
+        for (;;) {
+            Job* job = nullptr;
+            if (!workAvailable.wait(lock, stop, [&] { return (job = takeJob()) != nullptr; })) return;
+            lock.unlock();
+            runChunks(*job);
+            lock.lock();
+            --job->active;
+            lock.unlock();
+            helperLeft.notify_all();
+            lock.lock();
+        }
+    }
+};
+
+WorkerPool::WorkerPool(int32_t requestedWorkers) : state_(new State) {
+    const int32_t n = std::clamp(requestedWorkers, 0, kMaxWorkers);
+    try {
+        state_->workers.reserve(size_t(n));
+        for (int32_t i = 0; i < n; ++i) {
+            state_->workers.emplace_back([s = state_, i](std::stop_token stop) { s->workerLoop(stop, i); });
+        }
+    } catch (...) {
+        delete state_;  // stops and joins the workers already running
+        throw;
+    }
+}
+
+WorkerPool::~WorkerPool() {
+    for (auto& worker : state_->workers) worker.request_stop();
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->workAvailable.notify_all();
+    }
+    for (auto& worker : state_->workers) worker.join();
+    delete state_;
+}
+
+int32_t WorkerPool::workerCount() const { return int32_t(state_->workers.size()); }
+
+void WorkerPool::parallelFor(int64_t count, int64_t grain, int32_t participants, ChunkFn fn, void* userData) {
+    if (count <= 0) return;
+    grain = std::max<int64_t>(grain, 1);
+    const int64_t chunks = (count + grain - 1) / grain;
+    const int32_t workers = workerCount();
+    const int64_t helpers = std::min({int64_t(participants) - 1, int64_t(workers), chunks - 1});
+    if (helpers <= 0) {
+        fn(userData, 0, count);
+        return;
+    }
+
+    Job job;
+    job.fn = fn;
+    job.userData = userData;
+    job.count = count;
+    job.grain = grain;
+    job.chunks = chunks;
+    job.maxHelpers = int32_t(helpers);
+
+    State& s = *state_;
+    {
+        std::lock_guard lock(s.mutex);
+        s.queue.push_back(&job);
+    }
+    if (helpers >= workers) {
+        s.workAvailable.notify_all();
+    } else {
+        for (int64_t i = 0; i < helpers; ++i) s.workAvailable.notify_one();
+    }
+
+    runChunks(job);
+    for (int64_t done = job.doneChunks.load(); done < chunks; done = job.doneChunks.load()) {
+        job.doneChunks.wait(done);
+    }
+
+    // No helper may touch the job once this returns: take it out of the queue
+    // so nobody new joins, then wait for those inside to leave.
+    std::unique_lock lock(s.mutex);
+    if (auto it = std::find(s.queue.begin(), s.queue.end(), &job); it != s.queue.end()) s.queue.erase(it);
+    s.helperLeft.wait(lock, [&] { return job.active == 0; });
+}
+
+}  // namespace quillmoor

@@ -1,0 +1,174 @@
+#include "sched/worker_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace quillmoor {
+namespace {
+
+// Records every call so the exact cut of the range can be checked.
+struct CallLog {
+    std::mutex mutex;
+    std::vector<std::pair<int64_t, int64_t>> calls;
+    std::vector<std::thread::id> threads;
+
+    static void record(void* self, int64_t first, int64_t end) {
+        auto* log = static_cast<CallLog*>(self);
+        std::lock_guard lock(log->mutex);
+        log->calls.emplace_back(first, end);
+        log->threads.push_back(std::this_thread::get_id());
+    }
+    std::vector<std::pair<int64_t, int64_t>> sorted() {
+        std::lock_guard lock(mutex);
+        auto c = calls;
+        std::sort(c.begin(), c.end());
+        return c;
+    }
+};
+
+// Counts how often each item ran; every item must run exactly once.
+struct Coverage {
+    explicit Coverage(int64_t n) : hits(size_t(n)) {}
+    std::vector<std::atomic<int32_t>> hits;
+
+    static void mark(void* self, int64_t first, int64_t end) {
+        auto* c = static_cast<Coverage*>(self);
+        for (int64_t i = first; i < end; ++i) c->hits[size_t(i)].fetch_add(1, std::memory_order_relaxed);
+    }
+    bool eachOnce() const {
+        return std::all_of(hits.begin(), hits.end(), [](const auto& h) { return h.load() == 1; });
+    }
+};
+
+using Calls = std::vector<std::pair<int64_t, int64_t>>;
+
+TEST(WorkerPool, CutsTheRangeIntoEqualChunks) {
+    WorkerPool pool(7);
+    CallLog log;
+    pool.parallelFor(10, 4, 8, &CallLog::record, &log);
+    EXPECT_EQ(log.sorted(), (Calls{{0, 4}, {4, 8}, {8, 10}}));
+}
+
+TEST(WorkerPool, SerialCasesMakeOneCallOnTheCaller) {
+    WorkerPool pool(3);
+    WorkerPool empty(0);
+    struct Case {
+        WorkerPool* pool;
+        int64_t count, grain;
+        int32_t participants;
+        Calls expected;
+    };
+    const Case cases[] = {
+        {&pool, 5, 100, 8, {{0, 5}}},     // a single chunk needs no helper
+        {&pool, 1000, 10, 1, {{0, 1000}}},  // one participant
+        {&pool, 1000, 10, 0, {{0, 1000}}},
+        {&pool, 1000, 10, -5, {{0, 1000}}},
+        {&pool, 7, 0, 1, {{0, 7}}},        // grain 0 counts as 1
+        {&empty, 1000, 10, 8, {{0, 1000}}},  // no workers at all
+        {&pool, 0, 10, 8, {}},             // nothing to do
+        {&pool, -3, 10, 8, {}},
+    };
+    for (const Case& c : cases) {
+        CallLog log;
+        c.pool->parallelFor(c.count, c.grain, c.participants, &CallLog::record, &log);
+        EXPECT_EQ(log.sorted(), c.expected) << "count " << c.count << " grain " << c.grain << " participants "
+                                            << c.participants;
+        for (auto id : log.threads) EXPECT_EQ(id, std::this_thread::get_id());
+    }
+}
+
+TEST(WorkerPool, NonPositiveGrainCountsAsOne) {
+    WorkerPool pool(2);
+    CallLog log;
+    pool.parallelFor(3, -1, 3, &CallLog::record, &log);
+    EXPECT_EQ(log.sorted(), (Calls{{0, 1}, {1, 2}, {2, 3}}));
+}
+
+TEST(WorkerPool, WorkerCountIsCappedAt1023) {
+    EXPECT_EQ(WorkerPool(0).workerCount(), 0);
+    EXPECT_EQ(WorkerPool(-4).workerCount(), 0);
+    EXPECT_EQ(WorkerPool(3).workerCount(), 3);
+    WorkerPool big(5000);
+    EXPECT_EQ(big.workerCount(), 1023);
+    Coverage items(100000);
+    big.parallelFor(100000, 7, 2000, &Coverage::mark, &items);
+    EXPECT_TRUE(items.eachOnce());
+}
+
+TEST(WorkerPool, HelpersRunChunksAndNeverMoreThanAsked) {
+    WorkerPool pool(6);
+    // Chunks slow enough that sleeping workers have time to join.
+    struct Slow {
+        CallLog log;
+        static void run(void* self, int64_t first, int64_t end) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            CallLog::record(&static_cast<Slow*>(self)->log, first, end);
+        }
+    };
+    for (int participants : {2, 3, 7}) {
+        Slow slow;
+        pool.parallelFor(64, 1, participants, &Slow::run, &slow);
+        ASSERT_EQ(slow.log.sorted().size(), 64u);
+        std::vector<std::thread::id> ids = slow.log.threads;
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        EXPECT_LE(ids.size(), size_t(participants));
+    }
+}
+
+TEST(WorkerPool, DestroysWhileIdle) {
+    for (int workers : {1, 4, 32}) {
+        WorkerPool pool(workers);
+        Coverage items(50);
+        pool.parallelFor(50, 1, workers + 1, &Coverage::mark, &items);
+        EXPECT_TRUE(items.eachOnce());
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));  // let the workers fall asleep
+    }
+    WorkerPool untouched(8);  // never given a job
+}
+
+TEST(WorkerPool, ConcurrentCallersEachCompleteTheirOwnRange) {
+    for (int workers : {1, 3}) {
+        WorkerPool pool(workers);
+        constexpr int kCallers = 4;
+        constexpr int kRounds = 300;
+        std::vector<std::thread> callers;
+        std::atomic<int> failures{0};
+        for (int t = 0; t < kCallers; ++t) {
+            callers.emplace_back([&, t] {
+                std::mt19937 rng(uint32_t(t + 1));
+                for (int r = 0; r < kRounds; ++r) {
+                    const int64_t count = 1 + rng() % 3000;
+                    Coverage items(count);
+                    pool.parallelFor(count, 1 + rng() % 64, 1 + int32_t(rng() % 5), &Coverage::mark, &items);
+                    if (!items.eachOnce()) failures.fetch_add(1);
+                }
+            });
+        }
+        for (auto& c : callers) c.join();
+        EXPECT_EQ(failures.load(), 0) << workers << " workers";
+    }
+}
+
+TEST(WorkerPool, StressManyRandomJobs) {
+    WorkerPool pool(int32_t(std::clamp(std::thread::hardware_concurrency(), 2u, 8u)) - 1);
+    std::mt19937 rng(12345);
+    for (int j = 0; j < 5000; ++j) {
+        const int64_t count = rng() % 700;
+        const int64_t grain = int64_t(rng() % 40) - 2;
+        Coverage items(count);
+        pool.parallelFor(count, grain, int32_t(rng() % 10), &Coverage::mark, &items);
+        ASSERT_TRUE(items.eachOnce()) << "job " << j << " count " << count << " grain " << grain;
+    }
+}
+
+}  // namespace
+}  // namespace quillmoor
