@@ -1,0 +1,131 @@
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+
+#include "raster/draw_tick.h"
+#include "sched/worker_pool.h"
+
+namespace quillmoor {
+
+namespace {
+
+// Grows a scratch vector to at least n elements and never shrinks it.
+template <typename T>
+T* atLeast(std::vector<T>& v, size_t n) {
+    if (v.size() < n) v.resize(n);
+    return v.data();
+}
+
+// The bands of rows [y0, y0 + rows): band i starts at y0 + rows * i / bands.
+struct BandCut {
+    int32_t y0;
+    int64_t rows;
+    int64_t bands;
+
+    int32_t start(int64_t band) const { return int32_t(y0 + rows * band / bands); }
+};
+
+// The bands touched by a segment whose rows are ya .. yb (either order);
+// false when it lies wholly above or below the framebuffer.
+inline bool bandSpan(int32_t ya, int32_t yb, int32_t height, const uint16_t* rowBand, int32_t& first,
+                     int32_t& last) {
+    const int32_t a = std::min(ya, yb), b = std::max(ya, yb);
+    if (b < 0 || a >= height) return false;
+    first = rowBand[std::max(a, 0)];
+    last = rowBand[std::min(b, height - 1)];
+    return true;
+}
+
+// Counts per band into offsets[1 ..], then turns them into start offsets.
+void prefixSum(int32_t* offsets, int64_t bands) {
+    int64_t total = 0;
+    for (int64_t k = 1; k <= bands; ++k) {
+        total += offsets[k];
+        if (total > std::numeric_limits<int32_t>::max()) throw std::length_error("band list too long");
+        offsets[k] = int32_t(total);
+    }
+}
+
+// Lists every bee in the bands its old and new segments touch, in ascending
+// bee order per band: one counting pass, one filling pass.
+void fillBins(const Swarm& swarm, int32_t height, int64_t bands, BandBins& bins) {
+    const int64_t count = swarm.count();
+    const int32_t trail = swarm.config().trail;
+    const int16_t* oldA = swarm.yRow(trail);
+    const int16_t* oldB = swarm.yRow(trail + 1);
+    const int16_t* newA = swarm.yRow(0);
+    const int16_t* newB = swarm.yRow(1);
+    const uint16_t* rowBand = bins.rowBand.data();
+
+    int32_t* eraseOffsets = atLeast(bins.eraseOffsets, size_t(bands) + 1);
+    int32_t* drawOffsets = atLeast(bins.drawOffsets, size_t(bands) + 1);
+    std::fill_n(eraseOffsets, bands + 1, 0);
+    std::fill_n(drawOffsets, bands + 1, 0);
+    int32_t first = 0, last = 0;
+    for (int64_t i = 0; i < count; ++i) {
+        if (bandSpan(oldA[i], oldB[i], height, rowBand, first, last))
+            for (int32_t k = first; k <= last; ++k) ++eraseOffsets[k + 1];
+        if (bandSpan(newA[i], newB[i], height, rowBand, first, last))
+            for (int32_t k = first; k <= last; ++k) ++drawOffsets[k + 1];
+    }
+    prefixSum(eraseOffsets, bands);
+    prefixSum(drawOffsets, bands);
+
+    int32_t* eraseList = atLeast(bins.eraseList, size_t(eraseOffsets[bands]));
+    int32_t* drawList = atLeast(bins.drawList, size_t(drawOffsets[bands]));
+    int32_t* eraseCursor = atLeast(bins.cursor, size_t(2 * bands));
+    int32_t* drawCursor = eraseCursor + bands;
+    std::copy_n(eraseOffsets, bands, eraseCursor);
+    std::copy_n(drawOffsets, bands, drawCursor);
+    for (int64_t i = 0; i < count; ++i) {
+        if (bandSpan(oldA[i], oldB[i], height, rowBand, first, last))
+            for (int32_t k = first; k <= last; ++k) eraseList[eraseCursor[k]++] = int32_t(i);
+        if (bandSpan(newA[i], newB[i], height, rowBand, first, last))
+            for (int32_t k = first; k <= last; ++k) drawList[drawCursor[k]++] = int32_t(i);
+    }
+}
+
+struct BandJob {
+    Framebuffer* framebuffer;
+    const Swarm* swarm;
+    const DrawState* state;
+    const BandBins* bins;
+    BandCut cut;
+
+    static void run(void* self, int64_t first, int64_t end) {
+        const auto& job = *static_cast<const BandJob*>(self);
+        const BandBins& bins = *job.bins;
+        for (int64_t band = first; band < end; ++band) {
+            const int32_t e0 = bins.eraseOffsets[size_t(band)], e1 = bins.eraseOffsets[size_t(band) + 1];
+            const int32_t d0 = bins.drawOffsets[size_t(band)], d1 = bins.drawOffsets[size_t(band) + 1];
+            const BandLists lists{{bins.eraseList.data() + e0, size_t(e1 - e0)},
+                                  {bins.drawList.data() + d0, size_t(d1 - d0)}};
+            drawTick(*job.framebuffer, *job.swarm, *job.state, job.cut.start(band), job.cut.start(band + 1), &lists);
+        }
+    }
+};
+
+}  // namespace
+
+void drawTickBanded(WorkerPool& pool, int32_t threads, Framebuffer& framebuffer, const Swarm& swarm,
+                    const DrawState& state, BandBins& bins) {
+    const int32_t height = framebuffer.height();
+    const DirtyRect rect = tickDirtyRect(swarm, framebuffer.width(), height);
+    if (rect.empty()) return;
+
+    const int64_t rows = rect.y1 - rect.y0;
+    // At most four bands per thread; the row map holds band numbers as uint16.
+    const int64_t bandLimit = std::min<int64_t>(4 * int64_t(std::max(threads, 1)), 65536);
+    const int64_t bands = std::clamp<int64_t>(rows, 1, bandLimit);
+    const BandCut cut{rect.y0, rows, bands};
+
+    uint16_t* rowBand = atLeast(bins.rowBand, size_t(height));
+    for (int64_t band = 0; band < bands; ++band)
+        std::fill(rowBand + cut.start(band), rowBand + cut.start(band + 1), uint16_t(band));
+    fillBins(swarm, height, bands, bins);
+
+    BandJob job{&framebuffer, &swarm, &state, &bins, cut};
+    pool.parallelFor(bands, 1, threads, &BandJob::run, &job);
+}
+
+}  // namespace quillmoor

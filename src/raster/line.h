@@ -1,0 +1,34 @@
+#pragma once
+// Zero-width lines with the X11 sample server's rules: Bresenham steps with
+// the default zero-line bias, both end points drawn, so a segment covers the
+// same pixels in either direction. Clipping drops pixels, never moves them.
+#include <cstdint>
+
+#include "raster/framebuffer.h"
+
+namespace quillmoor {
+
+// One framebuffer band [lo, hi) of rows prepared for many segments; lo and hi
+// are already clamped to the framebuffer (empty when lo >= hi).
+struct LineTarget {
+    uint8_t* pixels = nullptr;
+    int32_t stride = 0;
+    int32_t width = 0;
+    int32_t lo = 0;
+    int32_t hi = 0;
+
+    bool empty() const { return lo >= hi; }
+};
+
+LineTarget lineTarget(Framebuffer& framebuffer, int32_t lo, int32_t hi);
+
+// Draws (x1, y1) to (x2, y2), coordinates in int16 range, storing colour or,
+// in XOR mode, XOR-ing it into every covered pixel inside the target.
+void drawLine(const LineTarget& target, int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool xorMode,
+              uint8_t colour);
+
+// drawLine restricted to the rows [lo, hi) of the framebuffer.
+void drawSegment(Framebuffer& framebuffer, int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool xorMode,
+                 uint8_t colour, int32_t lo, int32_t hi);
+
+}  // namespace quillmoor
