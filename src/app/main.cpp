@@ -7,6 +7,7 @@
 #include "app/command_line.h"
 #include "app/launch.h"
 #include "app/split_arguments.h"
+#include "common/diagnostic_log.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLineTail, int) {
     using namespace quillmoor;
@@ -18,7 +19,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLineTail, int) {
     InitCommonControlsEx(&controls);
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
 
+    // Only the environment switch can turn the log on this early.
+    startLog(false);
+    logLine(L"main: args '%s'", commandLineTail ? commandLineTail : L"");
     const CommandLine commandLine = parseCommandLine(splitArguments(commandLineTail));
+    logLine(L"main: mode %d", int(commandLine.mode));
     const int exitCode = runLaunchMode(commandLine);
 
     if (SUCCEEDED(com)) CoUninitialize();

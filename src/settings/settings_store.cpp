@@ -1,0 +1,199 @@
+#include "settings/settings_store.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "settings/palette_text.h"
+
+namespace quillmoor {
+
+namespace {
+
+constexpr DWORD maximumStringBytes = 65536;
+
+// Every stored field in the stored order, with its encoding; the codec either
+// reads or writes.
+template <typename Codec>
+void forEachField(Codec& c, Settings& s) {
+    c.byte(L"Variant", s.Variant);
+    c.number(L"Bees", s.Bees);
+    c.number(L"BeeAcceleration", s.BeeAcceleration);
+    c.number(L"BeeVelocity", s.BeeVelocity);
+    c.number(L"WaspAcceleration", s.WaspAcceleration);
+    c.number(L"WaspVelocity", s.WaspVelocity);
+    c.number(L"Border", s.Border);
+    c.number(L"TickRateHz", s.TickRateHz);
+    c.flag(L"RandomSeed", s.RandomSeed);
+    c.number(L"Seed", s.Seed);
+    c.number(L"Trail", s.Trail);
+    c.flag(L"XorDraw", s.XorDraw);
+    c.flag(L"MouseWasp", s.MouseWasp);
+    c.flag(L"Drift", s.Drift);
+    c.number(L"DriftEverySeconds", s.DriftEverySeconds);
+    c.number(L"DriftPercent", s.DriftPercent);
+    c.number(L"DriftSeconds", s.DriftSeconds);
+    c.number(L"ColorPreset", s.ColorPreset);
+    c.perMille(L"SaturationPerMille", s.SaturationPerMille);
+    c.palette(L"CustomPalette", s.CustomPalette);
+    c.colour(L"BackgroundColor", s.BackgroundColor);
+    c.colour(L"WaspColor", s.WaspColor);
+    c.flag(L"PaletteCycle", s.PaletteCycle);
+    c.number(L"TicksPerColorStep", s.TicksPerColorStep);
+    c.flag(L"PaletteReverse", s.PaletteReverse);
+    c.number(L"RgbHoldTicks", s.RgbHoldTicks);
+    c.number(L"DisplayMode", s.DisplayMode);
+    c.number(L"HistoricalWidth", s.HistoricalWidth);
+    c.number(L"HistoricalHeight", s.HistoricalHeight);
+    c.number(L"PixelScale", s.PixelScale);
+    c.number(L"MonitorMode", s.MonitorMode);
+    c.number(L"SelectedMonitor", s.SelectedMonitor);
+    c.number(L"Density", s.Density);
+    c.flag(L"VSync", s.VSync);
+    c.number(L"Backend", s.Backend);
+    c.number(L"PerformanceProfile", s.PerformanceProfile);
+    c.number(L"ManualWorkers", s.ManualWorkers);
+    c.number(L"BeeKernel", s.BeeKernel);
+    c.number(L"ExpandKernel", s.ExpandKernel);
+    c.flag(L"DiagnosticLogging", s.DiagnosticLogging);
+    c.flag(L"CaptureKey", s.CaptureKey);
+}
+
+bool readDword(HKEY key, const wchar_t* name, DWORD& value) {
+    DWORD size = sizeof value;
+    return RegGetValueW(key, nullptr, name, RRF_RT_REG_DWORD, nullptr, &value, &size) == ERROR_SUCCESS &&
+           size == sizeof value;
+}
+
+// A value that is missing, of another type or unreadable keeps the field's default.
+class FieldReader {
+public:
+    explicit FieldReader(HKEY key) : key_(key) {}
+
+    void byte(const wchar_t* name, uint8_t& field) {
+        DWORD value;
+        if (readDword(key_, name, value)) field = uint8_t(value & 0xFF);
+    }
+    void number(const wchar_t* name, int32_t& field) {
+        DWORD value;
+        if (readDword(key_, name, value)) field = int32_t(value);
+    }
+    void number(const wchar_t* name, uint32_t& field) {
+        DWORD value;
+        if (readDword(key_, name, value)) field = value;
+    }
+    void flag(const wchar_t* name, bool& field) {
+        DWORD value;
+        if (readDword(key_, name, value)) field = value != 0;
+    }
+    void perMille(const wchar_t* name, float& field) {
+        DWORD value;
+        if (readDword(key_, name, value)) field = float(std::min<DWORD>(value, 1000)) / 1000.0f;
+    }
+    void colour(const wchar_t* name, uint32_t& field) {
+        DWORD value;
+        if (readDword(key_, name, value)) field = value & 0xFFFFFF;
+    }
+    void palette(const wchar_t* name, std::vector<uint32_t>& field) {
+        std::wstring text;
+        if (readStringValue(key_, name, text)) field = parsePalette(text);
+    }
+
+private:
+    HKEY key_;
+};
+
+// Attempts every write, remembering whether all of them succeeded.
+class FieldWriter {
+public:
+    explicit FieldWriter(HKEY key) : key_(key) {}
+
+    void dword(const wchar_t* name, DWORD value) {
+        const LSTATUS result =
+            RegSetValueExW(key_, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+        if (result != ERROR_SUCCESS) allWritten_ = false;
+    }
+    void byte(const wchar_t* name, uint8_t field) { dword(name, field); }
+    void number(const wchar_t* name, int32_t field) { dword(name, DWORD(field)); }
+    void number(const wchar_t* name, uint32_t field) { dword(name, field); }
+    void flag(const wchar_t* name, bool field) { dword(name, field ? 1 : 0); }
+    void perMille(const wchar_t* name, float field) { dword(name, DWORD(double(field) * 1000.0 + 0.5)); }
+    void colour(const wchar_t* name, uint32_t field) { dword(name, field); }
+    void palette(const wchar_t* name, const std::vector<uint32_t>& field) {
+        const std::wstring text = formatPalette(field);
+        // The stored size includes the terminating zero.
+        const DWORD bytes = DWORD((text.size() + 1) * sizeof(wchar_t));
+        const LSTATUS result =
+            RegSetValueExW(key_, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), bytes);
+        if (result != ERROR_SUCCESS) allWritten_ = false;
+    }
+
+    bool allWritten() const { return allWritten_; }
+
+private:
+    HKEY key_;
+    bool allWritten_ = true;
+};
+
+}  // namespace
+
+bool readStringValue(HKEY key, const wchar_t* name, std::wstring& text) {
+    // The stored size decides, before the value is read: RegGetValueW counts
+    // a terminating zero that it adds to a value stored without one.
+    DWORD type = 0;
+    DWORD storedBytes = 0;
+    if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &storedBytes) != ERROR_SUCCESS) return false;
+    if (type != REG_SZ || storedBytes > maximumStringBytes) return false;
+    // Room for the zero that RegGetValueW appends when the value has none.
+    std::vector<wchar_t> buffer(storedBytes / sizeof(wchar_t) + 2, L'\0');
+    DWORD bytes = DWORD(buffer.size() * sizeof(wchar_t));
+    if (RegGetValueW(key, nullptr, name, RRF_RT_REG_SZ, nullptr, buffer.data(), &bytes) != ERROR_SUCCESS)
+        return false;
+    // Only whole characters that were stored; a zero added by the system is not needed.
+    const size_t characters = std::min(bytes, storedBytes) / sizeof(wchar_t);
+    text.assign(buffer.data(), std::find(buffer.data(), buffer.data() + characters, L'\0'));
+    return true;
+}
+
+bool readSettingsKey(Settings& out, const wchar_t* path) {
+    out = Settings{};
+    HKEY key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    FieldReader reader(key);
+    forEachField(reader, out);
+    validateSettings(out);
+    RegCloseKey(key);
+    return true;
+}
+
+Settings loadSettings(bool pending) {
+    Settings settings;
+    if (pending && readSettingsKey(settings, pendingSettingsKey)) return settings;
+    readSettingsKey(settings, mainSettingsKey);
+    return settings;
+}
+
+bool saveSettings(const Settings& settings, const wchar_t* path) {
+    Settings copy = settings;
+    validateSettings(copy);
+    HKEY key;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE, nullptr,
+                        &key, nullptr) != ERROR_SUCCESS)
+        return false;
+    FieldWriter writer(key);
+    // A version written by another release of the program is kept.
+    DWORD schemaVersion = 0;
+    if (!readDword(key, L"SchemaVersion", schemaVersion) || schemaVersion == 0) schemaVersion = 1;
+    writer.dword(L"SchemaVersion", schemaVersion);
+    forEachField(writer, copy);
+    RegCloseKey(key);
+    return writer.allWritten();
+}
+
+bool deleteSettingsKey(const wchar_t* path) {
+    const LSTATUS result = RegDeleteTreeW(HKEY_CURRENT_USER, path);
+    if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND) return false;
+    RegDeleteKeyW(HKEY_CURRENT_USER, path);
+    return true;
+}
+
+}  // namespace quillmoor

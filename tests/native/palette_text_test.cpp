@@ -1,0 +1,57 @@
+#include "settings/palette_text.h"
+
+#include <gtest/gtest.h>
+
+namespace quillmoor {
+namespace {
+
+using Colours = std::vector<uint32_t>;
+
+TEST(PaletteText, ParsesValidPiecesAndSkipsTheRest) {
+    struct Case {
+        const wchar_t* text;
+        Colours colours;
+    };
+    const Case cases[] = {
+        {L"", {}},
+        {L";;;", {}},
+        {L"#FF0000;#00FF00", {0xFF0000, 0x00FF00}},
+        {L"#ff0000; junk ;#00FF00 ;", {0xFF0000, 0x00FF00}},
+        {L"aBcDeF", {0xABCDEF}},                         // "#" is optional, either case
+        {L"  #123456\t ;\n654321  ", {0x123456, 0x654321}},  // blanks around a piece
+        {L"# 123456", {}},                               // nothing between "#" and the digits
+        {L"#12345;#1234567;#12345G;##123456", {}},       // five or seven digits, a non-digit, two signs
+        {L"#123456 x;#0000001", {}},                     // anything but blanks after the digits
+        {L"0x123456;#000001", {0x000001}},
+        {L"#", {}},
+        {L"#FFFFFF;", {0xFFFFFF}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parsePalette(c.text), c.colours) << c.text;
+}
+
+TEST(PaletteText, StopsAfterSixtyFourColours) {
+    std::wstring text;
+    Colours first64;
+    for (uint32_t i = 0; i < 70; ++i) {
+        text += formatPalette({i * 0x010203u}) + L";junk;";
+        if (i < 64) first64.push_back(i * 0x010203u);
+    }
+    EXPECT_EQ(parsePalette(text), first64);
+}
+
+TEST(PaletteText, FormatsUpperCaseEntriesJoinedBySemicolons) {
+    EXPECT_EQ(formatPalette({}), L"");
+    EXPECT_EQ(formatPalette({0xFF0000}), L"#FF0000");
+    EXPECT_EQ(formatPalette({0xFF0000, 0x00FF00, 0x0a0b0c}), L"#FF0000;#00FF00;#0A0B0C");
+    // Only the colour bits are stored.
+    EXPECT_EQ(formatPalette({0xFF123456}), L"#123456");
+}
+
+TEST(PaletteText, RoundTrip) {
+    Colours colours;
+    for (uint32_t i = 0; i < 64; ++i) colours.push_back((i * 0x9E3779B9u) & 0xFFFFFF);
+    EXPECT_EQ(parsePalette(formatPalette(colours)), colours);
+}
+
+}  // namespace
+}  // namespace quillmoor
