@@ -1,6 +1,7 @@
 #pragma once
 // The few operating-system services the portable core needs. Each function has
 // a Windows side (platform_win.cpp) and a POSIX side (platform_posix.cpp).
+#include <atomic>
 #include <cstdint>
 
 namespace quillmoor::platform {
@@ -21,5 +22,15 @@ struct CpuidResult {
 CpuidResult cpuid(uint32_t leaf, uint32_t subleaf);
 // XGETBV of the given extended control register; only valid when CPUID reports OSXSAVE.
 uint64_t xgetbv(uint32_t index);
+
+// Address waits: sleep while the word still holds `expected` (a return without a
+// change is possible), and wake sleepers on a word. They stay in user space when
+// nobody sleeps and sleep on the address itself otherwise (futex on Linux,
+// WaitOnAddress on Windows), without any kernel object.
+void waitOnAddress(const std::atomic<uint32_t>& word, uint32_t expected);
+void wakeOneOnAddress(const std::atomic<uint32_t>& word);
+void wakeAllOnAddress(const std::atomic<uint32_t>& word);
+void waitOnAddress(const std::atomic<int64_t>& word, int64_t expected);
+void wakeAllOnAddress(const std::atomic<int64_t>& word);
 
 }  // namespace quillmoor::platform

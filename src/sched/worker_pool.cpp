@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <stop_token>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "common/platform.h"
+#include "common/sync.h"
 
 namespace quillmoor {
 
@@ -40,16 +40,16 @@ void runChunks(Job& job) {
         if (c >= job.chunks) return;
         const int64_t first = c * job.grain;
         job.fn(job.userData, first, std::min(job.count, first + job.grain));
-        if (job.doneChunks.fetch_add(1) + 1 == job.chunks) job.doneChunks.notify_all();
+        if (job.doneChunks.fetch_add(1) + 1 == job.chunks) platform::wakeAllOnAddress(job.doneChunks);
     }
 }
 
 }  // namespace
 
 struct WorkerPool::State {
-    std::mutex mutex;
-    std::condition_variable_any workAvailable;
-    std::condition_variable_any helperLeft;
+    Mutex mutex;
+    ConditionVariable workAvailable;
+    ConditionVariable helperLeft;
     std::deque<Job*> queue;  // jobs that may still accept helpers, oldest first
     // Last member: destroyed first, so the threads are stopped and joined while
     // the mutex and condition variables still exist.
@@ -86,7 +86,7 @@ struct WorkerPool::State {
             lock.lock();
             --job->active;
             lock.unlock();
-            helperLeft.notify_all();
+            helperLeft.notifyAll();
             lock.lock();
         }
     }
@@ -107,10 +107,7 @@ WorkerPool::WorkerPool(int32_t requestedWorkers) : state_(new State) {
 
 WorkerPool::~WorkerPool() {
     for (auto& worker : state_->workers) worker.request_stop();
-    {
-        std::lock_guard lock(state_->mutex);
-        state_->workAvailable.notify_all();
-    }
+    state_->workAvailable.notifyAll();
     for (auto& worker : state_->workers) worker.join();
     delete state_;
 }
@@ -142,14 +139,14 @@ void WorkerPool::parallelFor(int64_t count, int64_t grain, int32_t participants,
         s.queue.push_back(&job);
     }
     if (helpers >= workers) {
-        s.workAvailable.notify_all();
+        s.workAvailable.notifyAll();
     } else {
-        for (int64_t i = 0; i < helpers; ++i) s.workAvailable.notify_one();
+        for (int64_t i = 0; i < helpers; ++i) s.workAvailable.notifyOne();
     }
 
     runChunks(job);
     for (int64_t done = job.doneChunks.load(); done < chunks; done = job.doneChunks.load()) {
-        job.doneChunks.wait(done);
+        platform::waitOnAddress(job.doneChunks, done);
     }
 
     // No helper may touch the job once this returns: take it out of the queue
