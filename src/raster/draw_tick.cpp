@@ -40,9 +40,19 @@ struct Bounds {
     int16_t lo = std::numeric_limits<int16_t>::max();
     int16_t hi = std::numeric_limits<int16_t>::min();
 
+    // Whole blocks of a fixed length first, which the compiler turns into
+    // vector minimum and maximum; then the tail.
     void widen(const int16_t* row, int64_t count) {
+        constexpr int64_t block = 32;
         int16_t l = lo, h = hi;
-        for (int64_t i = 0; i < count; ++i) {
+        int64_t i = 0;
+        for (; i + block <= count; i += block) {
+            for (int64_t j = 0; j < block; ++j) {
+                l = std::min(l, row[i + j]);
+                h = std::max(h, row[i + j]);
+            }
+        }
+        for (; i < count; ++i) {
             l = std::min(l, row[i]);
             h = std::max(h, row[i]);
         }

@@ -25,15 +25,37 @@ struct BandCut {
     int32_t start(int64_t band) const { return int32_t(y0 + rows * band / bands); }
 };
 
-// The bands touched by a segment whose rows are ya .. yb (either order);
-// false when it lies wholly above or below the framebuffer.
+inline int32_t clampRow(int32_t y, int32_t height) { return y < 0 ? 0 : y >= height ? height - 1 : y; }
+
+// The bands [first, last] touched by a segment whose rows are ya and yb (in
+// either order); false when it lies wholly above or below the framebuffer.
+// The map grows with the row, so the band of the lower row is the smaller
+// band; written this way the compiler uses no branch that the random slopes
+// would mispredict.
 inline bool bandSpan(int32_t ya, int32_t yb, int32_t height, const uint16_t* rowBand, int32_t& first,
                      int32_t& last) {
-    const int32_t a = std::min(ya, yb), b = std::max(ya, yb);
-    if (b < 0 || a >= height) return false;
-    first = rowBand[std::max(a, 0)];
-    last = rowBand[std::min(b, height - 1)];
+    if ((ya & yb) < 0 || std::min(ya, yb) >= height) return false;
+    const int32_t a = rowBand[clampRow(ya, height)], b = rowBand[clampRow(yb, height)];
+    first = std::min(a, b);
+    last = a ^ b ^ first;
     return true;
+}
+
+// Most segments touch one band and most others two; both cases run without
+// a branch, since which one occurs is as random as the bees' positions.
+inline void countSpan(int32_t* counts, int32_t first, int32_t last) {
+    ++counts[first];
+    counts[last] += int32_t(last != first);
+    for (int32_t k = first + 1; k < last; ++k) ++counts[k];
+}
+
+// The last band's copy is stored first: when last = first it lands in the
+// slot that the first band's copy then overwrites, and no cursor moves twice.
+inline void listSpan(int32_t* list, int32_t* cursor, int32_t first, int32_t last, int32_t bee) {
+    list[cursor[last]] = bee;
+    cursor[last] += int32_t(last != first);
+    for (int32_t k = first + 1; k < last; ++k) list[cursor[k]++] = bee;
+    list[cursor[first]++] = bee;
 }
 
 // Counts per band into offsets[1 ..], then turns them into start offsets.
@@ -47,14 +69,14 @@ void prefixSum(int32_t* offsets, int64_t bands) {
 }
 
 // Lists every bee in the bands its old and new segments touch, in ascending
-// bee order per band: one counting pass, one filling pass.
+// bee order per band: one counting pass and one filling pass over the y rows.
 void fillBins(const Swarm& swarm, int32_t height, int64_t bands, BandBins& bins) {
     const int64_t count = swarm.count();
     const int32_t trail = swarm.config().trail;
-    const int16_t* oldA = swarm.yRow(trail);
-    const int16_t* oldB = swarm.yRow(trail + 1);
-    const int16_t* newA = swarm.yRow(0);
-    const int16_t* newB = swarm.yRow(1);
+    const int16_t* oldFrom = swarm.yRow(trail);
+    const int16_t* oldTo = swarm.yRow(trail + 1);
+    const int16_t* newFrom = swarm.yRow(0);
+    const int16_t* newTo = swarm.yRow(1);
     const uint16_t* rowBand = bins.rowBand.data();
 
     int32_t* eraseOffsets = atLeast(bins.eraseOffsets, size_t(bands) + 1);
@@ -63,10 +85,10 @@ void fillBins(const Swarm& swarm, int32_t height, int64_t bands, BandBins& bins)
     std::fill_n(drawOffsets, bands + 1, 0);
     int32_t first = 0, last = 0;
     for (int64_t i = 0; i < count; ++i) {
-        if (bandSpan(oldA[i], oldB[i], height, rowBand, first, last))
-            for (int32_t k = first; k <= last; ++k) ++eraseOffsets[k + 1];
-        if (bandSpan(newA[i], newB[i], height, rowBand, first, last))
-            for (int32_t k = first; k <= last; ++k) ++drawOffsets[k + 1];
+        if (bandSpan(oldFrom[i], oldTo[i], height, rowBand, first, last))
+            countSpan(eraseOffsets + 1, first, last);
+        if (bandSpan(newFrom[i], newTo[i], height, rowBand, first, last))
+            countSpan(drawOffsets + 1, first, last);
     }
     prefixSum(eraseOffsets, bands);
     prefixSum(drawOffsets, bands);
@@ -78,10 +100,10 @@ void fillBins(const Swarm& swarm, int32_t height, int64_t bands, BandBins& bins)
     std::copy_n(eraseOffsets, bands, eraseCursor);
     std::copy_n(drawOffsets, bands, drawCursor);
     for (int64_t i = 0; i < count; ++i) {
-        if (bandSpan(oldA[i], oldB[i], height, rowBand, first, last))
-            for (int32_t k = first; k <= last; ++k) eraseList[eraseCursor[k]++] = int32_t(i);
-        if (bandSpan(newA[i], newB[i], height, rowBand, first, last))
-            for (int32_t k = first; k <= last; ++k) drawList[drawCursor[k]++] = int32_t(i);
+        if (bandSpan(oldFrom[i], oldTo[i], height, rowBand, first, last))
+            listSpan(eraseList, eraseCursor, first, last, int32_t(i));
+        if (bandSpan(newFrom[i], newTo[i], height, rowBand, first, last))
+            listSpan(drawList, drawCursor, first, last, int32_t(i));
     }
 }
 

@@ -29,7 +29,8 @@ struct TickSegments {
 // from one-point segments at the start positions.
 class PictureModel {
 public:
-    PictureModel(const Swarm& swarm, int32_t width, int32_t height) : fb_(width, height) {
+    PictureModel(const Swarm& swarm, int32_t width, int32_t height, uint8_t fill) : fb_(width, height) {
+        fb_.clear(fill);
         TickSegments start{{swarm.wasp().x0, swarm.wasp().y0, swarm.wasp().x0, swarm.wasp().y0}, {}};
         for (int64_t i = 0; i < swarm.count(); ++i)
             start.bees.push_back({swarm.xRow(0)[i], swarm.yRow(0)[i], swarm.xRow(0)[i], swarm.yRow(0)[i]});
@@ -122,8 +123,10 @@ TEST(DrawTick, FollowsEachVariantsOrderAndEraseConditions) {
         // The swarm's grid is larger than the framebuffer, so bees leave it and come back.
         Swarm swarm;
         swarm.init(smallWorld(s, 90, 70, 40));
+        // A picture left from before the first tick shows which early erases happen.
         Framebuffer fb(64, 48);
-        PictureModel model(swarm, 64, 48);
+        fb.clear(7);
+        PictureModel model(swarm, 64, 48, 7);
         DrawState state = drawState(s);
         for (int tick = 0; tick < 150; ++tick) {
             stepSwarm(swarm);

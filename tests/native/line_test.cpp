@@ -17,6 +17,10 @@ namespace {
 using Pixel = std::pair<int32_t, int32_t>;
 using PixelSet = std::set<Pixel>;
 
+struct Segment {
+    int32_t x1, y1, x2, y2;
+};
+
 // The pixels of a segment from the closed form of the zero-width line: at
 // major step k the minor offset is round(k * minor / major), and a tie
 // rounds away from the start unless the octant's bias bit says otherwise.
@@ -156,6 +160,18 @@ TEST(Line, ClippingHoldsOverTheWholeInt16Range) {
               idealInside(width, height, -32768, -32768, 32767, 32767, 0, height));
     EXPECT_EQ(drawn(width, height, 32767, 32767, -32768, -32768, 0, height),
               idealInside(width, height, -32768, -32768, 32767, 32767, 0, height));
+}
+
+TEST(Line, EndPointsJustOutsideTheBandAreDropped) {
+    // Each segment has one end on the first column or row outside; the fast
+    // path must not be taken for it. Width 64 makes column 64 the next row.
+    constexpr int32_t width = 64, height = 40, lo = 10, hi = 30;
+    const Segment cases[] = {{20, 20, width, 25}, {20, 20, -1, 15},  {20, 20, 30, hi},     {20, 20, 25, lo - 1},
+                             {width, 12, 0, 28},  {width - 1, lo, 0, hi - 1}, {-1, lo - 1, width, hi}};
+    for (const Segment& c : cases)
+        EXPECT_EQ(drawn(width, height, c.x1, c.y1, c.x2, c.y2, lo, hi),
+                  idealInside(width, height, c.x1, c.y1, c.x2, c.y2, lo, hi))
+            << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
 }
 
 TEST(Line, BandsOutsideTheFramebufferDrawNothing) {
