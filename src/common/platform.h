@@ -3,6 +3,7 @@
 // a Windows side (platform_win.cpp) and a POSIX side (platform_posix.cpp).
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 namespace quillmoor::platform {
 
@@ -32,5 +33,13 @@ void wakeOneOnAddress(const std::atomic<uint32_t>& word);
 void wakeAllOnAddress(const std::atomic<uint32_t>& word);
 void waitOnAddress(const std::atomic<int64_t>& word, int64_t expected);
 void wakeAllOnAddress(const std::atomic<int64_t>& word);
+
+// The processors as the system reports them. The record buffers hold the
+// layouts of common/processor_records.h: every relation of the machine, and
+// the CPU sets of the current process; empty when a query fails.
+int32_t activeProcessorCount();       // in all processor groups
+int32_t activeProcessorGroupCount();
+std::vector<uint8_t> logicalProcessorRecords();
+std::vector<uint8_t> cpuSetRecords();
 
 }  // namespace quillmoor::platform
