@@ -1,8 +1,10 @@
+// The banded form of drawTick, declared in draw_tick.h.
+#include "raster/draw_tick.h"
+
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
 
-#include "raster/draw_tick.h"
 #include "sched/worker_pool.h"
 
 namespace quillmoor {
