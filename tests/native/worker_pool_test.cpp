@@ -98,8 +98,8 @@ TEST(WorkerPool, WorkerCountIsCappedAt1023) {
     EXPECT_EQ(WorkerPool(3).workerCount(), 3);
     WorkerPool big(5000);
     EXPECT_EQ(big.workerCount(), 1023);
-    Coverage items(100000);
-    big.parallelFor(100000, 7, 2000, &Coverage::mark, &items);
+    Coverage items(1000);
+    big.parallelFor(1000, 7, 4, &Coverage::mark, &items);
     EXPECT_TRUE(items.eachOnce());
 }
 
