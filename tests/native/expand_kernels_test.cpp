@@ -1,0 +1,118 @@
+#include "raster/expand_kernels.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "reports/cpu_features.h"
+
+namespace quillmoor {
+namespace {
+
+constexpr uint32_t untouched = 0xDEADBEEFu;  // marks pixels a kernel must not write
+
+struct NamedKernel {
+    int32_t id;
+    ExpandFn function;
+};
+
+std::vector<NamedKernel> usableKernels() {
+    std::vector<NamedKernel> kernels = {{1, expandReference}, {2, expandOptimized}};
+    if (avx2Usable()) {
+        kernels.push_back({3, expandAvx2});
+        kernels.push_back({4, expandAvx2Asm});
+    }
+    return kernels;
+}
+
+std::vector<uint32_t> greyPalette() {
+    std::vector<uint32_t> palette(256);
+    for (uint32_t i = 0; i < 256; ++i) palette[i] = i * 0x010101u;
+    return palette;
+}
+
+TEST(ExpandKernels, MatchTheReferenceForManyLengthsAndUnalignedRows) {
+    std::mt19937 random(1991);
+    std::vector<uint32_t> palette(256);
+    for (uint32_t& colour : palette) colour = uint32_t(random());  // all four bytes matter
+    std::vector<int64_t> lengths;
+    for (int64_t n = 0; n <= 40; ++n) lengths.push_back(n);
+    for (int64_t n : {63, 64, 65, 1152, 5001}) lengths.push_back(n);
+    constexpr int64_t margin = 7;
+    for (int64_t count : lengths) {
+        for (int64_t sourceStart = 0; sourceStart < 3; ++sourceStart) {
+            for (int64_t pixelStart = 0; pixelStart < 3; ++pixelStart) {
+                std::vector<uint8_t> indices(size_t(count + 2 * margin));
+                for (uint8_t& index : indices) index = uint8_t(random());
+                std::vector<uint32_t> expected(size_t(count + 2 * margin), untouched);
+                expandReference(indices.data() + sourceStart, expected.data() + pixelStart, count, palette.data());
+                for (const NamedKernel& kernel : usableKernels()) {
+                    std::vector<uint32_t> pixels(expected.size(), untouched);
+                    const int64_t written = kernel.function(indices.data() + sourceStart, pixels.data() + pixelStart,
+                                                            count, palette.data());
+                    EXPECT_EQ(written, count) << expandKernelName(kernel.id);
+                    EXPECT_EQ(pixels, expected) << expandKernelName(kernel.id) << ": count " << count
+                                                << ", starts " << sourceStart << "," << pixelStart;
+                }
+            }
+        }
+    }
+}
+
+TEST(ExpandKernels, GreyPaletteGivesBgrxPixels) {
+    const std::vector<uint32_t> grey = greyPalette();
+    std::vector<uint8_t> indices(19);
+    for (size_t i = 0; i < indices.size(); ++i) indices[i] = uint8_t(i % 3 == 0 ? 0 : i % 3 == 1 ? 1 : 255);
+    for (const NamedKernel& kernel : usableKernels()) {
+        std::vector<uint32_t> pixels(indices.size(), untouched);
+        kernel.function(indices.data(), pixels.data(), int64_t(indices.size()), grey.data());
+        for (size_t i = 0; i < indices.size(); ++i) {
+            const uint32_t expected = indices[i] == 0 ? 0x00000000u : indices[i] == 1 ? 0x00010101u : 0x00FFFFFFu;
+            EXPECT_EQ(pixels[i], expected) << expandKernelName(kernel.id) << ", pixel " << i;
+        }
+    }
+}
+
+TEST(ExpandKernels, HandWrittenRoutineExpandsWholeBlocksOnly) {
+    if (!avx2Usable()) GTEST_SKIP() << "AVX2 not usable on this processor";
+    const std::vector<uint32_t> grey = greyPalette();
+    for (int64_t count : {0, 15, 16, 17, 33}) {
+        std::vector<uint8_t> indices(size_t(count) + 1, 7);
+        std::vector<uint32_t> pixels(size_t(count) + 1, untouched);
+        const int64_t done = quillmoorExpandAvx2Blocks(indices.data(), pixels.data(), count, grey.data());
+        EXPECT_EQ(done, count / 16 * 16) << count;
+        for (int64_t i = 0; i <= count; ++i)
+            EXPECT_EQ(pixels[size_t(i)], i < done ? 0x00070707u : untouched) << "count " << count << ", pixel " << i;
+    }
+}
+
+TEST(ExpandKernels, ChoiceFollowsTheIdAndAvx2) {
+    struct Choice {
+        int32_t id;
+        bool avx2;
+        ExpandFn expected;
+    };
+    const Choice choices[] = {
+        {0, true, expandOptimized},  {1, true, expandReference},  {2, true, expandOptimized},
+        {3, true, expandAvx2},       {4, true, expandAvx2Asm},    {9, true, expandOptimized},
+        {-1, true, expandOptimized}, {0, false, expandOptimized}, {1, false, expandReference},
+        {3, false, expandOptimized}, {4, false, expandOptimized}, {9, false, expandOptimized},
+    };
+    for (const Choice& c : choices)
+        EXPECT_EQ(expandKernelFunction(c.id, c.avx2), c.expected) << "id " << c.id << ", avx2 " << c.avx2;
+    for (int32_t id = -1; id <= 9; ++id) EXPECT_EQ(expandKernelFunction(id), expandKernelFunction(id, avx2Usable())) << id;
+}
+
+TEST(ExpandKernels, Names) {
+    EXPECT_STREQ(expandKernelName(0), "Automatic");
+    EXPECT_STREQ(expandKernelName(1), "Reference C++");
+    EXPECT_STREQ(expandKernelName(2), "Optimized C++");
+    EXPECT_STREQ(expandKernelName(3), "AVX2 intrinsics (gather)");
+    EXPECT_STREQ(expandKernelName(4), "AVX2 MASM (gather)");
+    EXPECT_STREQ(expandKernelName(5), "?");
+    EXPECT_STREQ(expandKernelName(-1), "?");
+}
+
+}  // namespace
+}  // namespace quillmoor
