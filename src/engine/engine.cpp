@@ -1,0 +1,154 @@
+#include "engine/engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/platform.h"
+#include "engine/bee_kernels.h"
+#include "sched/worker_pool.h"
+
+namespace quillmoor {
+
+namespace {
+
+struct SimulationChunks {
+    Swarm* swarm;
+    BeeKernelFn kernel;
+};
+
+void stepBeeChunk(void* data, int64_t first, int64_t end) {
+    auto* chunks = static_cast<SimulationChunks*>(data);
+    chunks->swarm->stepBees(first, end, chunks->kernel);
+}
+
+double profileMargin(const Scheduler* scheduler) { return scheduler ? scheduler->tolerance() : 1.1; }
+
+// More drawing threads than one per 16 rows are never used, so they are not
+// offered to the tuner: a probe of an unusable count could never complete.
+std::vector<int32_t> drawingCandidates(std::vector<int32_t> candidates, int32_t height) {
+    const int32_t usable = std::max(1, height / 16);
+    std::erase_if(candidates, [&](int32_t c) { return c > usable; });
+    return candidates;
+}
+
+}  // namespace
+
+Engine::Engine(const Scheduler* scheduler) : scheduler_(scheduler) {}
+
+int32_t effectiveBees(const Settings& settings, const DisplayLayout& layout) {
+    if (settings.Density != 1) return settings.Bees;
+    const double bees = double(layout.logicalHeight) * layout.logicalWidth * settings.Bees / 1036800.0;
+    return int32_t(std::clamp(std::nearbyint(bees), 1.0, 1000000.0));
+}
+
+void Engine::configure(const Settings& settings, int32_t clientWidth, int32_t clientHeight, int32_t dpi,
+                       bool preview, uint32_t seed) {
+    settings_ = settings;
+    validateSettings(settings_);
+    preview_ = preview;
+    dpi_ = dpi;
+    layout_ = computeLayout(clientWidth, clientHeight, dpi, preview, settings_);
+
+    const Settings& s = settings_;
+    SwarmConfig config;
+    config.variant = s.Variant;
+    config.width = layout_.logicalWidth;
+    config.height = layout_.logicalHeight;
+    config.bees = effectiveBees(s, layout_);
+    config.beeAcceleration = s.BeeAcceleration;
+    config.beeVelocity = s.BeeVelocity;
+    config.waspAcceleration = s.WaspAcceleration;
+    config.waspVelocity = s.WaspVelocity;
+    config.border = s.Border;
+    config.trail = s.Trail;
+    config.seed = seed;
+    if (s.Drift) {
+        const int32_t hz = std::max(1, s.TickRateHz);
+        config.driftEvery = hz * s.DriftEverySeconds;
+        config.driftPercent = s.DriftPercent;
+        config.driftTicks = hz * s.DriftSeconds;
+    } else {
+        config.driftEvery = 0;
+        config.driftPercent = 35;
+        config.driftTicks = 180;
+    }
+    swarm_.init(config);
+
+    framebuffer_.create(layout_.logicalWidth, layout_.logicalHeight);
+    palette_ = buildPalette(s, s.Variant != 0);
+    drawState_ = DrawState{};
+    drawState_.palette = &palette_;
+    drawState_.xswarmOrder = s.Variant != 0;
+    drawState_.xorDraw = s.XorDraw && s.Variant != 0;
+
+    simulationMicroseconds_ = drawingMicroseconds_ = 0.0;
+    lastSimulationThreads_ = lastDrawingThreads_ = 1;
+    ticksTimed_ = 0;
+
+    plan_ = scheduler_ ? scheduler_->planThreads(swarm_.config(), framebuffer_.width(), framebuffer_.height())
+                       : ThreadPlan{};
+    const std::vector<int32_t> candidates =
+        threadCandidates(scheduler_ ? scheduler_->participantCap() : 1);
+    simulationTuner_.init(candidates, plan_.simThreads, profileMargin(scheduler_), plan_.measured);
+    drawingTuner_.init(drawingCandidates(candidates, framebuffer_.height()), plan_.rasterThreads,
+                       profileMargin(scheduler_), plan_.measured);
+}
+
+bool Engine::resize(int32_t clientWidth, int32_t clientHeight, int32_t dpi) {
+    dpi_ = dpi;
+    const DisplayLayout layout = computeLayout(clientWidth, clientHeight, dpi, preview_, settings_);
+    const bool sameSize =
+        layout.logicalWidth == layout_.logicalWidth && layout.logicalHeight == layout_.logicalHeight;
+    layout_ = layout;
+    if (sameSize) return false;
+    swarm_.resize(layout_.logicalWidth, layout_.logicalHeight);
+    framebuffer_.create(layout_.logicalWidth, layout_.logicalHeight);
+    std::vector<int32_t> candidates = drawingCandidates(simulationTuner_.candidates(), framebuffer_.height());
+    if (candidates != drawingTuner_.candidates())
+        drawingTuner_.init(std::move(candidates), plan_.rasterThreads, profileMargin(scheduler_), plan_.measured);
+    return true;
+}
+
+void Engine::tick(const std::optional<WaspPosition>& position) {
+    const double t0 = platform::nowMicroseconds();
+    swarm_.stepWasp(position);
+    const int32_t s = simulationTuner_.threadsForTick();
+    const BeeKernelFn kernel = beeKernelFunction(scheduler_ ? scheduler_->beeKernelId() : 1);
+    WorkerPool* pool = scheduler_ ? scheduler_->pool() : nullptr;
+    if (s <= 1 || !pool) {
+        swarm_.stepBees(0, swarm_.count(), kernel);
+    } else {
+        SimulationChunks chunks{&swarm_, kernel};
+        pool->parallelFor(swarm_.count(), beeGrain(swarm_.count(), s), s, stepBeeChunk, &chunks);
+    }
+    const double t1 = platform::nowMicroseconds();
+
+    drawState_.beeIndex = beeColourIndex(drawState_);
+    const int32_t r = std::min(std::max(1, framebuffer_.height() / 16), drawingTuner_.threadsForTick());
+    if (r <= 1 || !pool)
+        drawTick(framebuffer_, swarm_, drawState_, 0, framebuffer_.height());
+    else
+        drawTickBanded(*pool, r, framebuffer_, swarm_, drawState_, bandBins_);
+    const double t2 = platform::nowMicroseconds();
+    swarm_.finishTick();
+
+    simulationTuner_.recordTick(s, t1 - t0);
+    drawingTuner_.recordTick(r, t2 - t1);
+    simulationMicroseconds_ += t1 - t0;
+    drawingMicroseconds_ += t2 - t1;
+    ++ticksTimed_;
+    lastSimulationThreads_ = s;
+    lastDrawingThreads_ = r;
+}
+
+DirtyRect Engine::runTicks(int32_t n, const std::optional<WaspPosition>& position) {
+    simulationMicroseconds_ = drawingMicroseconds_ = 0.0;
+    DirtyRect dirty;
+    for (int32_t i = 0; i < n; ++i) {
+        tick(position);
+        dirty = unite(dirty, tickDirtyRect(swarm_, framebuffer_.width(), framebuffer_.height()));
+    }
+    return dirty;
+}
+
+}  // namespace quillmoor

@@ -1,0 +1,86 @@
+#include "frontends/frame_png.h"
+
+#include <windows.h>
+#include <wincodec.h>
+
+#include <vector>
+
+#include "engine/engine.h"
+
+namespace quillmoor {
+
+namespace {
+
+// Every WIC object of one encoding, released in reverse order of creation.
+struct PngEncoding {
+    IWICImagingFactory* factory = nullptr;
+    IWICStream* stream = nullptr;
+    IWICBitmapEncoder* encoder = nullptr;
+    IWICBitmapFrameEncode* frame = nullptr;
+    IWICBitmap* bitmap = nullptr;
+    IWICFormatConverter* converter = nullptr;
+
+    ~PngEncoding() {
+        if (converter) { converter->Release(); converter = nullptr; }
+        if (bitmap) { bitmap->Release(); bitmap = nullptr; }
+        if (frame) { frame->Release(); frame = nullptr; }
+        if (encoder) { encoder->Release(); encoder = nullptr; }
+        if (stream) { stream->Release(); stream = nullptr; }
+        if (factory) { factory->Release(); factory = nullptr; }
+    }
+};
+
+// Writes the pixels in the encoder's own format when it does not take 32bppBGRA.
+bool writeConverted(PngEncoding& e, const WICPixelFormatGUID& format, UINT width, UINT height, UINT stride,
+                    std::vector<uint32_t>& image) {
+    const UINT bytes = stride * height;
+    if (FAILED(e.factory->CreateBitmapFromMemory(width, height, GUID_WICPixelFormat32bppBGRA, stride, bytes,
+                                                 reinterpret_cast<BYTE*>(image.data()), &e.bitmap)))
+        return false;
+    if (FAILED(e.factory->CreateFormatConverter(&e.converter))) return false;
+    if (FAILED(e.converter->Initialize(e.bitmap, format, WICBitmapDitherTypeNone, nullptr, 0.0,
+                                       WICBitmapPaletteTypeCustom)))
+        return false;
+    return SUCCEEDED(e.frame->WriteSource(e.converter, nullptr));
+}
+
+}  // namespace
+
+bool writeIndexedPng(const IndexedFrame& frame, const std::wstring& path, ExpandFn expand) {
+    const UINT width = UINT(frame.width > 0 ? frame.width : 0);
+    const UINT height = UINT(frame.height > 0 ? frame.height : 0);
+    std::vector<uint32_t> image(size_t(width) * height);
+    for (UINT y = 0; y < height; ++y)
+        expand(frame.pixels + int64_t(y) * frame.pitch, image.data() + size_t(y) * width, width, frame.palette);
+    for (uint32_t& pixel : image) pixel |= 0xFF000000u;  // the palette's zero top byte becomes opaque alpha
+
+    PngEncoding e;
+    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory2, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                reinterpret_cast<void**>(&e.factory))))
+        return false;
+    if (FAILED(e.factory->CreateStream(&e.stream))) return false;
+    if (FAILED(e.stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE))) return false;
+    if (FAILED(e.factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, &e.encoder))) return false;
+    if (FAILED(e.encoder->Initialize(e.stream, WICBitmapEncoderNoCache))) return false;
+    if (FAILED(e.encoder->CreateNewFrame(&e.frame, nullptr))) return false;
+    if (FAILED(e.frame->Initialize(nullptr))) return false;
+    if (FAILED(e.frame->SetSize(width, height))) return false;
+
+    WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGRA;
+    if (FAILED(e.frame->SetPixelFormat(&format))) return false;
+    const UINT stride = width * 4;
+    if (IsEqualGUID(format, GUID_WICPixelFormat32bppBGRA)) {
+        if (FAILED(e.frame->WritePixels(height, stride, stride * height, reinterpret_cast<BYTE*>(image.data()))))
+            return false;
+    } else if (!writeConverted(e, format, width, height, stride, image)) {
+        return false;
+    }
+    return SUCCEEDED(e.frame->Commit()) && SUCCEEDED(e.encoder->Commit());
+}
+
+bool writeFramePng(const Engine& engine, const std::wstring& path, ExpandFn expand) {
+    const Framebuffer& fb = engine.framebuffer();
+    return writeIndexedPng({fb.width(), fb.height(), fb.stride(), fb.pixels(), engine.palette().colours}, path, expand);
+}
+
+}  // namespace quillmoor

@@ -1,0 +1,21 @@
+// The run's pool and scheduler, sized by the performance profile and
+// calibrated before the first frame.
+#include "common/diagnostic_log.h"
+#include "reports/cpu_topology.h"
+#include "sched/scheduler.h"
+#include "sched/worker_pool.h"
+
+namespace quillmoor {
+
+SchedulerRun createScheduler(const Settings& settings) {
+    const int32_t cap = profileThreadCap(cpuTopology(), settings.PerformanceProfile, settings.ManualWorkers);
+    SchedulerRun run;
+    run.pool = std::make_unique<WorkerPool>(cap - 1);
+    run.scheduler =
+        std::make_unique<Scheduler>(settings.PerformanceProfile, settings.ManualWorkers, cap, run.pool.get());
+    run.scheduler->calibrate(settings.BeeKernel, settings.ExpandKernel);
+    logLine(L"scheduler: %s", run.scheduler->description().c_str());
+    return run;
+}
+
+}  // namespace quillmoor

@@ -1,0 +1,260 @@
+#include "sched/scheduler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "common/platform.h"
+#include "engine/bee_kernels.h"
+#include "raster/draw_tick.h"
+#include "raster/expand_kernels.h"
+#include "raster/framebuffer.h"
+#include "sched/thread_tuner.h"
+#include "sched/worker_pool.h"
+
+namespace quillmoor {
+
+namespace {
+
+constexpr double unusableCost = 1e300;
+
+template <typename Fn>
+double medianMicroseconds(int samples, Fn&& work) {
+    std::vector<double> times(static_cast<size_t>(samples));
+    for (double& t : times) {
+        const double start = platform::nowMicroseconds();
+        work();
+        t = platform::nowMicroseconds() - start;
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+double finiteOr(double cost) { return std::isfinite(cost) ? cost : unusableCost; }
+
+SwarmConfig calibrationWorld() {
+    SwarmConfig c;
+    c.variant = 0;
+    c.width = 1152;
+    c.height = 900;
+    c.bees = 8192;
+    c.seed = 12345;
+    c.driftEvery = 0;
+    return c;
+}
+
+void busyWait(void*, int64_t first, int64_t end) {
+    for (int64_t i = first; i < end; ++i) {
+        const double until = platform::nowMicroseconds() + 20.0;
+        while (platform::nowMicroseconds() < until) {
+        }
+    }
+}
+
+struct SimulationChunks {
+    Swarm* swarm;
+    BeeKernelFn kernel;
+};
+
+void stepBeeChunk(void* data, int64_t first, int64_t end) {
+    auto* chunks = static_cast<SimulationChunks*>(data);
+    chunks->swarm->stepBees(first, end, chunks->kernel);
+}
+
+// The simulation half of a tick with `threads` participants.
+void stepWorld(Swarm& swarm, BeeKernelFn kernel, WorkerPool* pool, int32_t threads) {
+    swarm.stepWasp();
+    if (threads <= 1 || !pool) {
+        swarm.stepBees(0, swarm.count(), kernel);
+        return;
+    }
+    SimulationChunks chunks{&swarm, kernel};
+    pool->parallelFor(swarm.count(), beeGrain(swarm.count(), threads), threads, stepBeeChunk, &chunks);
+}
+
+DrawState calibrationDrawState() {
+    DrawState state;
+    state.beeIndex = 2;
+    return state;
+}
+
+}  // namespace
+
+Scheduler::Scheduler(int32_t profile, int32_t manualWorkers, int32_t cap, WorkerPool* pool)
+    : profile_(profile),
+      manualWorkers_(manualWorkers),
+      participantCap_(pool ? std::max(1, std::min(cap, pool->workerCount() + 1)) : 1),
+      pool_(pool) {}
+
+double Scheduler::tolerance() const {
+    switch (profile_) {
+        case 2: return 1.25;  // Balanced
+        case 3: return 1.0;   // Maximum Performance
+        default: return 1.1;
+    }
+}
+
+void Scheduler::calibrate(int32_t beeKernelSetting, int32_t expandKernelSetting) {
+    Swarm swarm;
+    swarm.init(calibrationWorld());
+    const double bees = double(swarm.count());
+
+    double bestBee = unusableCost;
+    double beeCost[5] = {};
+    beeKernelId_ = 1;
+    for (int32_t id = 1; id <= 4; ++id) {
+        beeCost[id] = unusableCost;
+        if (!kernelUsable(id)) continue;
+        const BeeKernelFn kernel = beeKernelFunction(id);
+        beeCost[id] = finiteOr(medianMicroseconds(9, [&] {
+                                   stepWorld(swarm, kernel, nullptr, 1);
+                                   swarm.finishTick();
+                               }) * 1000.0 / bees);
+        if (beeCost[id] < bestBee) {
+            bestBee = beeCost[id];
+            beeKernelId_ = id;
+        }
+    }
+    if (beeKernelSetting >= 1 && beeKernelSetting <= 4 && kernelUsable(beeKernelSetting)) beeKernelId_ = beeKernelSetting;
+    nsPerBee_ = beeCost[beeKernelId_];
+
+    Framebuffer framebuffer(1152, 900);
+    const DrawState state = calibrationDrawState();
+    const BeeKernelFn chosen = beeKernelFunction(beeKernelId_);
+    const double tickAndDraw = medianMicroseconds(7, [&] {
+        stepWorld(swarm, chosen, nullptr, 1);
+        drawTick(framebuffer, swarm, state, 0, framebuffer.height());
+        swarm.finishTick();
+    });
+    nsPerSegment_ = std::max(tickAndDraw * 1000.0 / bees - nsPerBee_, 0.1);
+
+    uint32_t grey[256];
+    for (uint32_t i = 0; i < 256; ++i) grey[i] = i * 0x010101u;
+    std::vector<uint32_t> row(size_t(framebuffer.width()));
+    const double pixels = double(framebuffer.width()) * framebuffer.height();
+    double bestExpand = unusableCost;
+    expandKernelId_ = 2;
+    for (int32_t id = 1; id <= 4; ++id) {
+        if (!kernelUsable(id)) continue;
+        const ExpandFn expand = expandKernelFunction(id);
+        const double cost = finiteOr(medianMicroseconds(7, [&] {
+                                         for (int32_t y = 0; y < framebuffer.height(); ++y)
+                                             expand(framebuffer.pixels() + int64_t(y) * framebuffer.stride(),
+                                                    row.data(), framebuffer.width(), grey);
+                                     }) * 1000.0 / pixels);
+        if (cost < bestExpand) {
+            bestExpand = cost;
+            expandKernelId_ = id;
+        }
+    }
+    if (expandKernelSetting >= 1 && expandKernelSetting <= 4 && kernelUsable(expandKernelSetting))
+        expandKernelId_ = expandKernelSetting;
+
+    forkJoin_.clear();
+    if (pool_ && participantCap_ > 1) {
+        for (int32_t p : threadCandidates(participantCap_)) {
+            if (p < 2) continue;
+            const double us = medianMicroseconds(31, [&] { pool_->parallelFor(p, 1, p, busyWait, nullptr); });
+            forkJoin_.push_back({p, std::max(us * 1000.0 - 20000.0, 0.0)});
+        }
+    }
+}
+
+std::wstring Scheduler::description() const {
+    std::wostringstream text;
+    text << L"profile " << profileName(profile_) << L", cap " << participantCap_ << L" participant(s), bee kernel "
+         << beeKernelName(beeKernelId_) << L" (" << nsPerBee_ << L" ns/bee), raster " << nsPerSegment_
+         << L" ns/segment, expand " << expandKernelName(expandKernelId_);
+    for (const ForkJoinCost& f : forkJoin_)
+        text << L", fork/join x" << f.participants << L' ' << int64_t(std::floor(f.overheadNs / 1000.0 + 0.5)) << L" us";
+    return text.str();
+}
+
+int32_t Scheduler::manualThreads(ThreadPhase phase, int64_t items) const {
+    const int64_t perThread = items >> (phase == ThreadPhase::Simulation ? 8 : 6);
+    return int32_t(std::min<int64_t>(participantCap_, std::max<int64_t>(1, perThread)));
+}
+
+ThreadPlan Scheduler::planThreads(const SwarmConfig& world, int32_t framebufferWidth,
+                                  int32_t framebufferHeight) const {
+    ThreadPlan plan;
+    if (participantCap_ <= 1 || !pool_) {
+        plan.reason = L"single thread (profile)";
+        return plan;
+    }
+    if (profile_ == 4) {
+        plan.simThreads = manualThreads(ThreadPhase::Simulation, world.bees);
+        plan.rasterThreads = manualThreads(ThreadPhase::Raster, 2 * int64_t(world.bees));
+        plan.reason = L"manual limit";
+        return plan;
+    }
+    if (world.bees < 2000) {
+        plan.reason = L"historical-size swarm: single thread";
+        return plan;
+    }
+
+    // Let the scratch swarm close in on the wasp first: a spread-out swarm
+    // draws long segments and would overstate the raster cost.
+    Swarm swarm;
+    swarm.init(world);
+    const BeeKernelFn kernel = beeKernelFunction(beeKernelId_);
+    const double warmUpStart = platform::nowMicroseconds();
+    for (int t = 0; t < 600 && platform::nowMicroseconds() - warmUpStart < 60000.0; ++t) {
+        stepWorld(swarm, kernel, nullptr, 1);
+        swarm.finishTick();
+    }
+
+    Framebuffer framebuffer(framebufferWidth, framebufferHeight);
+    BandBins bins;
+    const DrawState state = calibrationDrawState();
+    const std::vector<int32_t> candidates = threadCandidates(participantCap_);
+    std::vector<double> simTime, rasterTime;
+    for (int32_t c : candidates) {
+        const int32_t r = std::min(std::max(1, framebuffer.height() / 16), c);
+        const double start = platform::nowMicroseconds();
+        double sim = 0.0, raster = 0.0;
+        int counted = 0;
+        for (int iteration = 0; iteration < 40; ++iteration) {
+            const double t0 = platform::nowMicroseconds();
+            stepWorld(swarm, kernel, pool_, c);
+            const double t1 = platform::nowMicroseconds();
+            if (r > 1)
+                drawTickBanded(*pool_, r, framebuffer, swarm, state, bins);
+            else
+                drawTick(framebuffer, swarm, state, 0, framebuffer.height());
+            const double t2 = platform::nowMicroseconds();
+            swarm.finishTick();
+            if (iteration < 2) continue;
+            sim += t1 - t0;
+            raster += t2 - t1;
+            ++counted;
+            if (counted >= 3 && t2 - start > 25000.0) break;
+        }
+        simTime.push_back(sim / counted);
+        rasterTime.push_back(raster / counted);
+    }
+
+    plan.simThreads = fewestThreadsWithin(candidates, simTime, tolerance());
+    plan.rasterThreads = fewestThreadsWithin(candidates, rasterTime, tolerance());
+    plan.measured = true;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        wchar_t piece[96];
+        std::swprintf(piece, 96, L"%ls%dT sim %.0f/raster %.0f us", i == 0 ? L"measured " : L", ", candidates[i],
+                      simTime[i], rasterTime[i]);
+        plan.reason += piece;
+    }
+    return plan;
+}
+
+int32_t fewestThreadsWithin(const std::vector<int32_t>& candidates, const std::vector<double>& times,
+                            double tolerance) {
+    const double best = *std::min_element(times.begin(), times.end());
+    for (size_t i = 0; i < times.size(); ++i)
+        if (times[i] <= tolerance * best) return candidates[i];
+    return candidates.front();
+}
+
+SchedulerRun::~SchedulerRun() = default;
+
+}  // namespace quillmoor

@@ -1,0 +1,77 @@
+#pragma once
+// Chooses the kernels and, per engine, how many threads simulate and draw:
+// historical swarms run on one thread, larger ones are timed on a scratch copy
+// of the very swarm on this machine.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/swarm.h"
+#include "settings/settings.h"
+
+namespace quillmoor {
+
+class WorkerPool;
+
+struct ThreadPlan {
+    int32_t simThreads = 1;
+    int32_t rasterThreads = 1;
+    bool measured = false;  // enables on-line tuning
+    std::wstring reason;
+};
+
+struct ForkJoinCost {
+    int32_t participants = 0;
+    double overheadNs = 0.0;
+};
+
+enum class ThreadPhase { Simulation, Raster };
+
+class Scheduler {
+public:
+    // The profile's thread cap is applied by the caller when it sizes the pool.
+    Scheduler(int32_t profile, int32_t manualWorkers, int32_t cap, WorkerPool* pool);
+
+    void calibrate(int32_t beeKernelSetting, int32_t expandKernelSetting);
+    std::wstring description() const;
+    ThreadPlan planThreads(const SwarmConfig& world, int32_t framebufferWidth, int32_t framebufferHeight) const;
+    int32_t manualThreads(ThreadPhase phase, int64_t items) const;
+
+    int32_t profile() const { return profile_; }
+    int32_t participantCap() const { return participantCap_; }
+    WorkerPool* pool() const { return pool_; }
+    // A smaller thread count wins when within this factor of the best time.
+    double tolerance() const;
+    double nsPerBee() const { return nsPerBee_; }
+    double nsPerSegment() const { return nsPerSegment_; }
+    const std::vector<ForkJoinCost>& forkJoin() const { return forkJoin_; }
+    int32_t beeKernelId() const { return beeKernelId_; }
+    int32_t expandKernelId() const { return expandKernelId_; }
+
+private:
+    int32_t profile_;
+    int32_t manualWorkers_;
+    int32_t participantCap_;
+    WorkerPool* pool_;
+    double nsPerBee_ = 1.0;
+    double nsPerSegment_ = 20.0;
+    std::vector<ForkJoinCost> forkJoin_;
+    int32_t beeKernelId_ = 1;
+    int32_t expandKernelId_ = 2;
+};
+
+// The first (smallest) candidate whose time is within tolerance x the best time.
+int32_t fewestThreadsWithin(const std::vector<int32_t>& candidates, const std::vector<double>& times,
+                            double tolerance);
+
+// The run's pool and its calibrated scheduler; the pool outlives the scheduler.
+struct SchedulerRun {
+    std::unique_ptr<WorkerPool> pool;
+    std::unique_ptr<Scheduler> scheduler;
+    ~SchedulerRun();
+};
+
+SchedulerRun createScheduler(const Settings& settings);
+
+}  // namespace quillmoor
