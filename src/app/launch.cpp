@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "frontends/capture.h"
+
 namespace quillmoor {
 
 namespace {
@@ -18,6 +20,8 @@ int runLaunchMode(const CommandLine& commandLine) {
     switch (commandLine.mode) {
         case LaunchMode::Usage:
             return showUsage(commandLine);
+        case LaunchMode::Capture:
+            return runCapture(commandLine);
         // Front ends of the other modes are not built yet; they end normally.
         case LaunchMode::Configure:
         case LaunchMode::Saver:
@@ -25,7 +29,6 @@ int runLaunchMode(const CommandLine& commandLine) {
         case LaunchMode::Watch:
         case LaunchMode::Benchmark:
         case LaunchMode::Diagnostics:
-        case LaunchMode::Capture:
         case LaunchMode::PasswordChange:
             return 0;
     }

@@ -80,7 +80,7 @@ bool writeIndexedPng(const IndexedFrame& frame, const std::wstring& path, Expand
 
 bool writeFramePng(const Engine& engine, const std::wstring& path, ExpandFn expand) {
     const Framebuffer& fb = engine.framebuffer();
-    return writeIndexedPng({fb.width(), fb.height(), fb.stride(), fb.pixels(), engine.palette().colours}, path, expand);
+    return writeIndexedPng({fb.width(), fb.height(), fb.stride(), fb.pixels(), engine.palette().colours.data()}, path, expand);
 }
 
 }  // namespace quillmoor

@@ -255,6 +255,10 @@ int32_t fewestThreadsWithin(const std::vector<int32_t>& candidates, const std::v
     return candidates.front();
 }
 
+// Out of line, where WorkerPool is a complete type.
+SchedulerRun::SchedulerRun() = default;
+SchedulerRun::SchedulerRun(SchedulerRun&&) noexcept = default;
+SchedulerRun& SchedulerRun::operator=(SchedulerRun&&) noexcept = default;
 SchedulerRun::~SchedulerRun() = default;
 
 }  // namespace quillmoor

@@ -69,6 +69,10 @@ int32_t fewestThreadsWithin(const std::vector<int32_t>& candidates, const std::v
 struct SchedulerRun {
     std::unique_ptr<WorkerPool> pool;
     std::unique_ptr<Scheduler> scheduler;
+
+    SchedulerRun();
+    SchedulerRun(SchedulerRun&&) noexcept;
+    SchedulerRun& operator=(SchedulerRun&&) noexcept;
     ~SchedulerRun();
 };
 
