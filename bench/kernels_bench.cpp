@@ -1,4 +1,4 @@
-// Bee-step and palette-expansion kernels, in nanoseconds per bee or pixel.
+// Bee-step and palette-expansion kernels: time per bee or per pixel.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -10,11 +10,11 @@
 namespace quillmoor::bench {
 namespace {
 
-// Reports the mean time per item in nanoseconds as the counter "ns/item".
-void reportNsPerItem(benchmark::State& state, int64_t itemsPerIteration) {
-    state.counters["ns/item"] = benchmark::Counter(double(itemsPerIteration) * 1e-9,
-                                                   benchmark::Counter::kIsIterationInvariantRate |
-                                                       benchmark::Counter::kInvert);
+// Reports the mean time per item (bee or pixel) as the counter "per_item",
+// shown in seconds with an SI prefix ("4.4ns").
+void reportTimePerItem(benchmark::State& state, int64_t itemsPerIteration) {
+    state.counters["per_item"] = benchmark::Counter(
+        double(itemsPerIteration), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // A swarm of state.range(1) bees with the default settings around a wasp in
@@ -27,8 +27,9 @@ void BM_BeeKernel(benchmark::State& state) {
         return;
     }
     std::mt19937 random(1);
-    std::vector<int16_t> x(size_t(bees)), y(x.size()), newX(x.size()), newY(x.size()), vx(x.size()), vy(x.size());
-    for (size_t i = 0; i < x.size(); ++i) {
+    const auto n = static_cast<size_t>(bees);
+    std::vector<int16_t> x(n), y(n), newX(n), newY(n), vx(n), vy(n);
+    for (size_t i = 0; i < n; ++i) {
         x[i] = int16_t(random() % 1152);
         y[i] = int16_t(random() % 900);
         vx[i] = int16_t(int(random() % 7) - 3);
@@ -42,7 +43,7 @@ void BM_BeeKernel(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.SetLabel(beeKernelName(id));
-    reportNsPerItem(state, bees);
+    reportTimePerItem(state, bees);
 }
 
 // Expands state.range(1) random indices through a grey palette per iteration.
@@ -54,7 +55,7 @@ void BM_ExpandKernel(benchmark::State& state) {
         return;
     }
     std::mt19937 random(1);
-    std::vector<uint8_t> indices(size_t(count));
+    std::vector<uint8_t> indices(static_cast<size_t>(count));
     for (uint8_t& index : indices) index = uint8_t(random());
     std::vector<uint32_t> pixels(indices.size()), palette(256);
     for (uint32_t i = 0; i < 256; ++i) palette[i] = i * 0x010101u;
@@ -64,7 +65,7 @@ void BM_ExpandKernel(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.SetLabel(expandKernelName(id));
-    reportNsPerItem(state, count);
+    reportTimePerItem(state, count);
 }
 
 // 1 000 bees stay in the first-level cache, 1 000 000 (the settings' maximum) do not.
