@@ -11,12 +11,15 @@
 
 namespace quillmoor::bench {
 
+constexpr int kRounds = 2000;
+
 inline void emptyChunk(void*, int64_t, int64_t) {}
 
 // One empty parallelFor over p items with p participants, started once every
 // worker has gone back to sleep; returns its duration in microseconds.
 inline double timeForkJoin(WorkerPool& pool, int32_t participants) {
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    // A millisecond, because shorter sleeps return at once on Windows.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const double start = platform::nowMicroseconds();
     pool.parallelFor(participants, 1, participants, emptyChunk, nullptr);
     return platform::nowMicroseconds() - start;

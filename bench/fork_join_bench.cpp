@@ -20,7 +20,7 @@ void participantArgs(benchmark::internal::Benchmark* b) {
     for (int32_t p : participantCounts(logicalProcessors())) b->Arg(p);
 }
 
-BENCHMARK(BM_ForkJoin)->ArgName("p")->Apply(participantArgs)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ForkJoin)->ArgName("p")->Apply(participantArgs)->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace quillmoor::bench

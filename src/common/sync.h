@@ -63,12 +63,14 @@ public:
         for (uint32_t seen = sequence_.load(); !pred(); seen = sequence_.load()) sleep(lock, seen);
     }
 
-    // Like std::condition_variable_any: returns pred(), also when woken by a stop request.
+    // Like std::condition_variable_any: returns pred(), or false once a stop is
+    // requested. Whoever requests the stop calls notifyAll afterwards; no stop
+    // callback is registered, because its removal can block on the thread
+    // running it, here while the lock is held.
     template <typename Predicate>
     bool wait(std::unique_lock<Mutex>& lock, std::stop_token stop, Predicate pred) {
-        std::stop_callback wakeOnStop(stop, [this] { notifyAll(); });
-        // The sequence is read before the checks, so a notification between
-        // them and the sleep makes the sleep return at once.
+        // The sequence is read before the checks, so a stop request or a
+        // notification between them and the sleep makes the sleep return at once.
         for (uint32_t seen = sequence_.load();; seen = sequence_.load()) {
             if (pred()) return true;
             if (stop.stop_requested()) return false;

@@ -51,9 +51,14 @@ struct WorkerPool::State {
     ConditionVariable workAvailable;
     ConditionVariable helperLeft;
     std::deque<Job*> queue;  // jobs that may still accept helpers, oldest first
-    // Last member: destroyed first, so the threads are stopped and joined while
-    // the mutex and condition variables still exist.
     std::vector<std::jthread> workers;
+
+    // Workers asleep in workAvailable see the stop request at the notification.
+    ~State() {
+        for (auto& worker : workers) worker.request_stop();
+        workAvailable.notifyAll();
+        for (auto& worker : workers) worker.join();
+    }
 
     // Called with the mutex held. Drops exhausted jobs and joins the first one
     // that still has chunks and room for a helper.
@@ -105,12 +110,7 @@ WorkerPool::WorkerPool(int32_t requestedWorkers) : state_(new State) {
     }
 }
 
-WorkerPool::~WorkerPool() {
-    for (auto& worker : state_->workers) worker.request_stop();
-    state_->workAvailable.notifyAll();
-    for (auto& worker : state_->workers) worker.join();
-    delete state_;
-}
+WorkerPool::~WorkerPool() { delete state_; }
 
 int32_t WorkerPool::workerCount() const { return int32_t(state_->workers.size()); }
 

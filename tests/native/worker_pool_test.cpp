@@ -135,6 +135,16 @@ TEST(WorkerPool, DestroysWhileIdle) {
     WorkerPool untouched(8);  // never given a job
 }
 
+TEST(WorkerPool, RepeatedCreateRunDestroy) {
+    // Stop requests racing with workers that are just falling asleep.
+    for (int round = 0; round < 200; ++round) {
+        WorkerPool pool(1 + round % 6);
+        Coverage items(64);
+        pool.parallelFor(64, 4, 8, &Coverage::mark, &items);
+        ASSERT_TRUE(items.eachOnce()) << "round " << round;
+    }
+}
+
 TEST(WorkerPool, ConcurrentCallersEachCompleteTheirOwnRange) {
     for (int workers : {1, 3}) {
         WorkerPool pool(workers);
