@@ -7,7 +7,7 @@ qm_packages=(
     cmake make g++ googletest libgtest-dev libbenchmark-dev
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
     wine wine64 libgl1-mesa-dri
-    xvfb xauth x11-utils x11-xserver-utils x11-apps xdotool imagemagick
+    xvfb xauth x11-utils x11-xserver-utils x11-apps xdotool imagemagick hyperfine
 )
 
 # Installs the missing Debian packages (as root), or names them and stops.
