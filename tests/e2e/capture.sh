@@ -89,6 +89,7 @@ expect_capture historical-scale-2 1152x900 /size:2304x1800
 no_settings
 expect_capture size-640x480 640x480 /size:640x480
 expect_capture size-odd 333x97 /size:333x97
+expect_capture size-1x1 1x1 /size:1x1
 expect_capture ticks-1 1152x900 /ticks:1
 expect_capture ticks-10000 1152x900 /ticks:10000
 [ "$(pixels "$out/ticks-1.png")" != "$(pixels "$out/ticks-10000.png")" ] &&
@@ -126,6 +127,9 @@ capture "$out/old.png" /ticks:5; rc=$?
 capture "$out/missing/x.png"; rc=$?
 [ "$rc" -eq 2 ] && [ ! -e "$out/missing" ] && pass "a missing folder: exit 2, no file" ||
     fail "missing folder: exit $rc, $(ls -R "$out/missing" 2>/dev/null)"
+capture "$out/sub"; rc=$?
+[ "$rc" -eq 2 ] && [ -d "$out/sub" ] && [ -f "$out/sub/relative.png" ] && pass "a folder as the file: exit 2, folder kept" ||
+    fail "a folder as the file: exit $rc"
 
 # /capture without a name: the usage box, dismissed with Return, and exit 2.
 for arg in /capture /capture:; do
