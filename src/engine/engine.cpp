@@ -125,11 +125,14 @@ void Engine::tick(const std::optional<WaspPosition>& position) {
 
     drawState_.beeIndex = beeColourIndex(drawState_);
     const int32_t r = std::min(std::max(1, framebuffer_.height() / 16), drawingTuner_.threadsForTick());
-    if (r <= 1 || !pool)
-        drawTick(framebuffer_, swarm_, drawState_, 0, framebuffer_.height());
+    const bool banded = r > 1 && pool;
+    if (banded)
+        tickDirty_ = drawTickBanded(*pool, r, framebuffer_, swarm_, drawState_, bandBins_);
     else
-        drawTickBanded(*pool, r, framebuffer_, swarm_, drawState_, bandBins_);
+        drawTick(framebuffer_, swarm_, drawState_, 0, framebuffer_.height());
     const double t2 = platform::nowMicroseconds();
+    // The banded drawing has computed the rectangle already; it costs a pass over every bee.
+    if (!banded) tickDirty_ = tickDirtyRect(swarm_, framebuffer_.width(), framebuffer_.height());
     swarm_.finishTick();
 
     simulationTuner_.recordTick(s, t1 - t0);
@@ -146,7 +149,7 @@ DirtyRect Engine::runTicks(int32_t n, const std::optional<WaspPosition>& positio
     DirtyRect dirty;
     for (int32_t i = 0; i < n; ++i) {
         tick(position);
-        dirty = unite(dirty, tickDirtyRect(swarm_, framebuffer_.width(), framebuffer_.height()));
+        dirty = unite(dirty, tickDirty_);
     }
     return dirty;
 }

@@ -65,6 +65,7 @@ private:
     ThreadTuner simulationTuner_;
     ThreadTuner drawingTuner_;
     BandBins bandBins_;
+    DirtyRect tickDirty_;  // what the latest tick changed
 };
 
 // The bee count that configure would use for this layout.

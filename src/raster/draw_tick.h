@@ -41,8 +41,9 @@ struct BandBins {
     std::vector<int32_t> cursor;  // fill positions: erase bands, then draw bands
 };
 
-// drawTick over all rows, cut into bands drawn by `threads` participants.
-void drawTickBanded(WorkerPool& pool, int32_t threads, Framebuffer& framebuffer, const Swarm& swarm,
+// drawTick over all rows, cut into bands drawn by `threads` participants;
+// returns the tick's dirty rectangle, which the banding needs anyway.
+DirtyRect drawTickBanded(WorkerPool& pool, int32_t threads, Framebuffer& framebuffer, const Swarm& swarm,
                     const DrawState& state, BandBins& bins);
 
 }  // namespace quillmoor

@@ -16,6 +16,7 @@ constexpr uint32_t zeroLineBias = 216;
 struct LineSteps {
     int32_t count;       // steps along the major axis; count + 1 pixels
     int32_t error;       // initial error term
+    int32_t bias;        // the octant's bias bit
     int32_t majorTwice;  // 2 x major delta
     int32_t minorTwice;  // 2 x minor delta
     int32_t majorX, majorY;
@@ -30,8 +31,8 @@ LineSteps lineSteps(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     const bool xMajor = adx > ady;  // ties (diagonals, single points) are Y-major
     const uint32_t octant = (x2 < x1 ? 4u : 0u) | (y2 < y1 ? 2u : 0u) | (xMajor ? 0u : 1u);
     const int32_t bias = int32_t((zeroLineBias >> octant) & 1u);
-    if (xMajor) return {adx, -adx - bias, 2 * adx, 2 * ady, sx, 0, 0, sy};
-    return {ady, -ady - bias, 2 * ady, 2 * adx, 0, sy, sx, 0};
+    if (xMajor) return {adx, -adx - bias, bias, 2 * adx, 2 * ady, sx, 0, 0, sy};
+    return {ady, -ady - bias, bias, 2 * ady, 2 * adx, 0, sy, sx, 0};
 }
 
 template <bool Xor>
@@ -41,6 +42,11 @@ inline void plot(uint8_t* p, uint8_t colour) {
     else
         *p = colour;
 }
+
+// All ones when a step of the walk also moves along the minor axis. The
+// error term's sign is as random as the slopes, so a branch on it would be
+// mispredicted at about every other pixel.
+inline int32_t minorMask(int32_t error) { return ~(error >> 31); }
 
 // Walks pixels known to lie inside the target: no per-pixel test.
 template <bool Xor>
@@ -55,11 +61,11 @@ struct InsideCursor {
           minor(s.minorX + ptrdiff_t(s.minorY) * t.stride),
           colour(c) {}
     void put() { plot<Xor>(p, colour); }
-    void stepMajor() { p += major; }
-    void stepMinor() { p += minor; }
+    void step(int32_t mask) { p += major + (minor & ptrdiff_t(mask)); }
 };
 
-// Walks every pixel of the segment and plots only those inside the target.
+// Plots only the pixels inside the target's columns; used for the few
+// segments that cross the left or right edge.
 template <bool Xor>
 struct ClippedCursor {
     const LineTarget& t;
@@ -68,26 +74,52 @@ struct ClippedCursor {
     uint8_t colour;
 
     void put() {
-        if (uint32_t(x) < uint32_t(t.width) && y >= t.lo && y < t.hi)
-            plot<Xor>(t.pixels + ptrdiff_t(y) * t.stride + x, colour);
+        if (uint32_t(x) < uint32_t(t.width)) plot<Xor>(t.pixels + ptrdiff_t(y) * t.stride + x, colour);
     }
-    void stepMajor() { x += s.majorX, y += s.majorY; }
-    void stepMinor() { x += s.minorX, y += s.minorY; }
+    void step(int32_t mask) { x += s.majorX + (s.minorX & mask), y += s.majorY + (s.minorY & mask); }
 };
 
+// Plots the pixel under the cursor and the next `steps` ones.
 template <typename Cursor>
-inline void walk(Cursor cursor, const LineSteps& s) {
-    int32_t e = s.error;
-    for (int32_t n = s.count; n > 0; --n) {
+inline void walk(Cursor cursor, int32_t error, int32_t steps, const LineSteps& s) {
+    for (; steps > 0; --steps) {
         cursor.put();
-        e += s.minorTwice;
-        if (e >= 0) {
-            cursor.stepMinor();
-            e -= s.majorTwice;
-        }
-        cursor.stepMajor();
+        error += s.minorTwice;
+        const int32_t mask = minorMask(error);
+        cursor.step(mask);
+        error -= s.majorTwice & mask;
     }
-    cursor.put();  // the far end point
+    cursor.put();
+}
+
+// Minor steps taken in the first k major steps, in closed form: the error
+// term stays in [-2 x major, 0) after every step.
+inline int64_t minorSteps(const LineSteps& s, int64_t k) {
+    if (k == 0) return 0;
+    return (k * s.minorTwice + s.majorTwice / 2 - s.bias) / s.majorTwice;
+}
+
+// The fewest major steps after which at least m minor steps have been taken;
+// past the end of the walk when there are never that many.
+inline int64_t stepsForMinor(const LineSteps& s, int64_t m) {
+    if (m <= 0) return 0;
+    if (s.minorTwice == 0) return int64_t(s.count) + 1;
+    return (m * s.majorTwice - s.majorTwice / 2 + s.bias + s.minorTwice - 1) / s.minorTwice;
+}
+
+// The steps [first, last] of a walk whose rows lie in [lo, hi): contiguous,
+// since the row moves monotonically. Empty when first > last.
+struct StepRange {
+    int64_t first, last;
+};
+
+StepRange rowsInBand(const LineSteps& s, int32_t y1, int32_t lo, int32_t hi) {
+    // Row offsets from y1, in the direction the line moves.
+    const int32_t sy = s.majorY + s.minorY;
+    const int64_t from = sy < 0 ? int64_t(y1) - (hi - 1) : int64_t(lo) - y1;
+    const int64_t to = sy < 0 ? int64_t(y1) - lo : int64_t(hi) - 1 - y1;
+    if (s.majorY != 0) return {std::max<int64_t>(from, 0), std::min<int64_t>(to, s.count)};
+    return {stepsForMinor(s, from), std::min<int64_t>(stepsForMinor(s, to + 1) - 1, s.count)};
 }
 
 template <bool Xor>
@@ -96,10 +128,24 @@ void drawLineIn(const LineTarget& t, int32_t x1, int32_t y1, int32_t x2, int32_t
     const int32_t ymin = std::min(y1, y2), ymax = std::max(y1, y2);
     if (ymax < t.lo || ymin >= t.hi || xmax < 0 || xmin >= t.width) return;
     const LineSteps s = lineSteps(x1, y1, x2, y2);
-    if (xmin >= 0 && xmax < t.width && ymin >= t.lo && ymax < t.hi)
-        walk(InsideCursor<Xor>(t, x1, y1, s, colour), s);
+    const bool columnsInside = xmin >= 0 && xmax < t.width;
+    if (columnsInside && ymin >= t.lo && ymax < t.hi) {
+        walk(InsideCursor<Xor>(t, x1, y1, s, colour), s.error, s.count, s);
+        return;
+    }
+    // Start the walk at the first step inside the band's rows, with the
+    // error term it would have reached there, and stop at the last one.
+    const StepRange range = rowsInBand(s, y1, t.lo, t.hi);
+    if (range.first > range.last) return;
+    const int64_t m = minorSteps(s, range.first);
+    const int32_t x = int32_t(x1 + range.first * s.majorX + m * s.minorX);
+    const int32_t y = int32_t(y1 + range.first * s.majorY + m * s.minorY);
+    const int32_t error = int32_t(s.error + range.first * s.minorTwice - m * s.majorTwice);
+    const int32_t steps = int32_t(range.last - range.first);
+    if (columnsInside)
+        walk(InsideCursor<Xor>(t, x, y, s, colour), error, steps, s);
     else
-        walk(ClippedCursor<Xor>{t, x1, y1, s, colour}, s);
+        walk(ClippedCursor<Xor>{t, x, y, s, colour}, error, steps, s);
 }
 
 }  // namespace

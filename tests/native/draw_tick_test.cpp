@@ -260,7 +260,7 @@ TEST(TickDirtyRect, TickOutsideTheFramebufferIsEmptyAndChangesNothing) {
     state.beeIndex = 5;
     EXPECT_EQ(tickDirtyRect(swarm, fb.width(), fb.height()), DirtyRect{});
     drawTick(fb, swarm, state, 0, fb.height());
-    drawTickBanded(pool, 3, fb, swarm, state, bins);
+    EXPECT_EQ(drawTickBanded(pool, 3, fb, swarm, state, bins), DirtyRect{});
     EXPECT_TRUE(std::all_of(fb.pixels(), fb.pixels() + fb.size(), [](uint8_t b) { return b == 3; }));
 }
 
@@ -285,8 +285,9 @@ void expectBandedMatches(const SwarmConfig& config, const DrawState& state, Work
         stepSwarm(swarm);
         s.beeIndex = uint8_t(2 + tick % 64);
         drawTick(single, swarm, s, 0, height);
-        drawTickBanded(pool, threads, banded, swarm, s, bins);
+        const DirtyRect handedBack = drawTickBanded(pool, threads, banded, swarm, s, bins);
         ASSERT_TRUE(sameBytes(single, banded)) << "tick " << tick << " threads " << threads;
+        ASSERT_EQ(handedBack, tickDirtyRect(swarm, width, height)) << "tick " << tick;
         swarm.finishTick();
     }
 }
