@@ -5,21 +5,12 @@
 
 #include "common/platform.h"
 #include "engine/bee_kernels.h"
+#include "sched/parallel_step.h"
 #include "sched/worker_pool.h"
 
 namespace quillmoor {
 
 namespace {
-
-struct SimulationChunks {
-    Swarm* swarm;
-    BeeKernelFn kernel;
-};
-
-void stepBeeChunk(void* data, int64_t first, int64_t end) {
-    auto* chunks = static_cast<SimulationChunks*>(data);
-    chunks->swarm->stepBees(first, end, chunks->kernel);
-}
 
 double profileMargin(const Scheduler* scheduler) { return scheduler ? scheduler->tolerance() : 1.1; }
 
@@ -115,12 +106,7 @@ void Engine::tick(const std::optional<WaspPosition>& position) {
     const int32_t s = simulationTuner_.threadsForTick();
     const BeeKernelFn kernel = beeKernelFunction(scheduler_ ? scheduler_->beeKernelId() : 1);
     WorkerPool* pool = scheduler_ ? scheduler_->pool() : nullptr;
-    if (s <= 1 || !pool) {
-        swarm_.stepBees(0, swarm_.count(), kernel);
-    } else {
-        SimulationChunks chunks{&swarm_, kernel};
-        pool->parallelFor(swarm_.count(), beeGrain(swarm_.count(), s), s, stepBeeChunk, &chunks);
-    }
+    stepAllBees(swarm_, kernel, pool, s);
     const double t1 = platform::nowMicroseconds();
 
     drawState_.beeIndex = beeColourIndex(drawState_);

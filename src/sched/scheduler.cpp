@@ -10,6 +10,7 @@
 #include "raster/draw_tick.h"
 #include "raster/expand_kernels.h"
 #include "raster/framebuffer.h"
+#include "sched/parallel_step.h"
 #include "sched/thread_tuner.h"
 #include "sched/worker_pool.h"
 
@@ -52,25 +53,10 @@ void busyWait(void*, int64_t first, int64_t end) {
     }
 }
 
-struct SimulationChunks {
-    Swarm* swarm;
-    BeeKernelFn kernel;
-};
-
-void stepBeeChunk(void* data, int64_t first, int64_t end) {
-    auto* chunks = static_cast<SimulationChunks*>(data);
-    chunks->swarm->stepBees(first, end, chunks->kernel);
-}
-
 // The simulation half of a tick with `threads` participants.
 void stepWorld(Swarm& swarm, BeeKernelFn kernel, WorkerPool* pool, int32_t threads) {
     swarm.stepWasp();
-    if (threads <= 1 || !pool) {
-        swarm.stepBees(0, swarm.count(), kernel);
-        return;
-    }
-    SimulationChunks chunks{&swarm, kernel};
-    pool->parallelFor(swarm.count(), beeGrain(swarm.count(), threads), threads, stepBeeChunk, &chunks);
+    stepAllBees(swarm, kernel, pool, threads);
 }
 
 DrawState calibrationDrawState() {
