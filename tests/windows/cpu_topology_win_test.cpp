@@ -38,9 +38,13 @@ static_assert(CacheUnified == pr::kCacheUnified && CacheData == pr::kCacheData &
 // system sizes them (one group mask each).
 class SystemRecords {
 public:
+    // Reserved up front: growing a vector by these constant sizes makes GCC
+    // warn about its own inlined memset.
+    SystemRecords() { bytes.reserve(4096); }
+
     Info& add(LOGICAL_PROCESSOR_RELATIONSHIP relation, size_t size) {
         const size_t at = bytes.size();
-        bytes.resize(at + size);
+        bytes.insert(bytes.end(), size, uint8_t{0});
         auto* info = reinterpret_cast<Info*>(bytes.data() + at);
         info->Relationship = relation;
         info->Size = DWORD(size);
