@@ -1,0 +1,112 @@
+// Expansion of a whole 5120 x 1440 frame of trails to 32-bit pixels, per
+// expansion kernel, beside memset of the destination (the memory's limit) and
+// pixman's conversion of an indexed 8-bit image (the peer).
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+
+#include <cstring>
+#include <memory>
+
+#include "common/aligned_buffer.h"
+#include "converged_swarm.h"
+#include "raster/expand_kernels.h"
+
+namespace quillmoor::bench {
+namespace {
+
+// 100 000 bees with trail 8 drawn for convergeTicks ticks: the kind of image a
+// running saver expands.
+const SwarmWorld& trailFrame() { return cachedWorld(100000, 8, true); }
+
+int64_t framePixels() { return int64_t(benchWidth) * benchHeight; }
+
+AlignedBuffer<uint32_t>& destination() {
+    static AlignedBuffer<uint32_t> pixels{size_t(framePixels())};
+    return pixels;
+}
+
+void reportFrame(benchmark::State& state) {
+    state.counters["Gpixel_s"] = benchmark::Counter(double(framePixels()) / 1e9, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// Argument: expansion kernel id 1 .. 4.
+void BM_ExpandFrame(benchmark::State& state) {
+    const auto id = int32_t(state.range(0));
+    if (!kernelUsable(id)) {
+        state.SkipWithError("AVX2 not usable");
+        return;
+    }
+    const SwarmWorld& world = trailFrame();
+    const ExpandFn expand = expandKernelFunction(id);
+    uint32_t* pixels = destination().data();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(expand(world.framebuffer.pixels(), pixels, framePixels(), world.palette.colours.data()));
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(expandKernelName(id));
+    reportFrame(state);
+}
+
+BENCHMARK(BM_ExpandFrame)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
+
+void BM_Memset(benchmark::State& state) {
+    uint32_t* pixels = destination().data();
+    for (auto _ : state) {
+        std::memset(pixels, 0, size_t(framePixels()) * sizeof(uint32_t));
+        benchmark::ClobberMemory();
+    }
+    reportFrame(state);
+}
+
+BENCHMARK(BM_Memset)->Unit(benchmark::kMillisecond);
+
+struct PixmanImageDeleter {
+    void operator()(pixman_image_t* image) const { pixman_image_unref(image); }
+};
+using PixmanImage = std::unique_ptr<pixman_image_t, PixmanImageDeleter>;
+
+// pixman's PIXMAN_c8 source with an indexed palette, composited with SRC into
+// x8r8g8b8; the output is checked against the reference kernel once.
+void BM_PixmanIndexed(benchmark::State& state) {
+    const SwarmWorld& world = trailFrame();
+    auto indexed = std::make_unique<pixman_indexed_t>();
+    indexed->color = 1;
+    for (int i = 0; i < 256; ++i) indexed->rgba[i] = 0xFF000000u | world.palette.colours[size_t(i)];
+    // pixman only reads the indices; its interface takes a writable pointer.
+    auto* indices = reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(world.framebuffer.pixels()));
+    PixmanImage source(pixman_image_create_bits(PIXMAN_c8, benchWidth, benchHeight, indices, world.framebuffer.stride()));
+    uint32_t* pixels = destination().data();
+    PixmanImage target(pixman_image_create_bits(PIXMAN_x8r8g8b8, benchWidth, benchHeight, pixels, benchWidth * 4));
+    if (!source || !target) {
+        state.SkipWithError("pixman could not create the images");
+        return;
+    }
+    pixman_image_set_indexed(source.get(), indexed.get());
+    auto convert = [&] {
+        pixman_image_composite32(PIXMAN_OP_SRC, source.get(), nullptr, target.get(), 0, 0, 0, 0, 0, 0, benchWidth,
+                                 benchHeight);
+    };
+
+    convert();
+    AlignedBuffer<uint32_t> expected{size_t(framePixels())};
+    expandReference(world.framebuffer.pixels(), expected.data(), framePixels(), world.palette.colours.data());
+    for (int64_t i = 0; i < framePixels(); ++i) {
+        if ((pixels[i] & 0x00FFFFFFu) != expected[size_t(i)]) {
+            state.SkipWithError("pixman's output differs from the reference expansion");
+            return;
+        }
+    }
+
+    for (auto _ : state) {
+        convert();
+        benchmark::ClobberMemory();
+    }
+    reportFrame(state);
+}
+
+BENCHMARK(BM_PixmanIndexed)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace quillmoor::bench
+
+BENCHMARK_MAIN();

@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# The kernels and the rasteriser on a converged swarm of a 5120 x 1440 world,
+# beside their references and peers: the bee step per kernel, the expansion
+# of a frame of trails beside memset and pixman, and drawTick beside SDL2's
+# software renderer and over several threads. Medians of three repetitions.
+# Usage: peer_bench.sh BEE_STEP_BENCH EXPAND_FRAME_BENCH RASTER_BENCH
+set -u
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# run NAME PROGRAM: the median rows of the program's CSV, "_median" dropped.
+run() {
+    "$2" --benchmark_format=csv --benchmark_repetitions=3 --benchmark_report_aggregates_only=true 2>/dev/null |
+        awk -F, '/^"[^"]*_median"/ { sub(/_median"/, "\"", $1); print }' OFS=, >"$work/$1" &&
+        [ -s "$work/$1" ] || { echo "benchmark $1 failed" >&2; exit 1; }
+}
+run bees "$1"
+run expand "$2"
+run raster "$3"
+
+echo
+echo "Bee step of a converged swarm, one thread, stepBees over all bees (ns per bee; targets at 2.2 GHz:"
+echo "AVX2 kernels at most 1.2 ns per bee and at least 6x the reference at 100 000 bees, optimised scalar faster)"
+echo
+printf '| %9s | %-16s | %10s | %8s | %10s |\n' bees kernel "ns per bee" speed-up "target met"
+printf '|----------:|:-----------------|-----------:|---------:|-----------:|\n'
+# Columns: name ("BM_BeeStep/bees:N/kernel:K"), iterations, real_time (us), cpu_time, unit, ..., label.
+awk -F, '{
+    split($1, a, "[:/]"); bees = a[3]; k = a[5] + 0
+    ns[bees, k] = $3 * 1000 / bees; label[k] = $8; gsub(/"/, "", label[k])
+    if (!(bees in seen)) { seen[bees] = 1; order[++n] = bees }
+} END {
+    for (i = 1; i <= n; ++i) for (k = 1; k <= 4; ++k) {
+        b = order[i]
+        if (!((b, k) in ns)) { printf "| %9s | %-16s | %10s | %8s | %10s |\n", b, k, "n/a", "-", "-"; continue }
+        up = ns[b, 1] / ns[b, k]
+        met = "-"
+        if (k == 2) met = (up > 1) ? "yes" : "no"
+        if (k >= 3 && b == 100000) met = (ns[b, k] <= 1.2 && up >= 6) ? "yes" : "no"
+        printf "| %9s | %-16s | %10.3f | %7.2fx | %10s |\n", b, label[k], ns[b, k], up, met
+    }
+}' "$work/bees"
+
+echo
+echo "Expansion of a 5120 x 1440 frame of trails (100 000 bees, trail 8) to 32-bit pixels"
+echo "(targets: the best kernel within 1.5x of memset, every kernel but the reference faster than pixman)"
+echo
+printf '| %-36s | %12s | %9s | %9s | %10s |\n' "" "ms per frame" "Gpixel/s" "vs memset" "target met"
+printf '|:-------------------------------------|-------------:|----------:|----------:|-----------:|\n'
+awk -F, -v pixels=$((5120 * 1440)) '{
+    name = $1; gsub(/"/, "", name); label = $8; gsub(/"/, "", label)
+    if (name == "BM_Memset") { memset = $3; next }
+    if (name == "BM_PixmanIndexed") { pixman = $3; next }
+    split(name, a, "/"); k = a[2] + 0; ms[k] = $3; names[k] = label
+} END {
+    best = 1e300
+    for (k = 2; k <= 4; ++k) if ((k in ms) && ms[k] < best) { best = ms[k]; bestK = k }
+    row("memset of the destination (limit)", memset, "-")
+    row("pixman c8 -> x8r8g8b8 (peer)", pixman, "-")
+    for (k = 1; k <= 4; ++k) {
+        if (!(k in ms)) { printf "| %-36s | %12s | %9s | %9s | %10s |\n", k, "n/a", "-", "-", "-"; continue }
+        met = (k == 1) ? "-" : ((ms[k] < pixman) ? "yes" : "no")
+        if (k == bestK) met = met " / " ((ms[k] <= 1.5 * memset) ? "yes" : "no")
+        row(k " " names[k], ms[k], met)
+    }
+    printf "\n(target met: faster than pixman; for the best kernel also / within 1.5x of memset)\n"
+}
+function row(title, t, met) {
+    printf "| %-36s | %12.2f | %9.2f | %8.2fx | %10s |\n", title, t, pixels / (t * 1e6), t / memset, met
+}' "$work/expand"
+
+echo
+echo "Rasterisation of one tick of a converged swarm on 5120 x 1440 (erase and draw of every bee and the wasp),"
+echo "drawTick beside SDL2's software renderer on an 8-bit surface (target: at least 5x faster per segment)"
+echo
+printf '| %9s | %9s | %15s | %15s | %8s | %10s |\n' bees segments "drawTick ns/seg" "SDL2 ns/seg" speed-up "target met"
+printf '|----------:|----------:|----------------:|----------------:|---------:|-----------:|\n'
+# Each bee and the wasp has an erase and a new segment.
+awk -F, '/^"BM_(Sdl)?DrawTick\// {
+    name = $1; gsub(/"/, "", name); split(name, a, "/"); bees = a[2]
+    perSegment = $3 * 1000 / (2 * bees + 2)
+    if (name ~ /Sdl/) sdl[bees] = perSegment; else { ours[bees] = perSegment; order[++n] = bees }
+} END {
+    for (i = 1; i <= n; ++i) {
+        b = order[i]; up = sdl[b] / ours[b]
+        printf "| %9s | %9d | %15.2f | %15.2f | %7.2fx | %10s |\n", b, 2 * b + 2, ours[b], sdl[b], up, (up >= 5) ? "yes" : "no"
+    }
+}' "$work/raster"
+
+echo
+echo "drawTickBanded for 1 000 000 bees on 5120 x 1440 (1 thread = plain drawTick; the last row all logical processors)"
+echo
+printf '| %7s | %15s | %8s |\n' threads "ms per tick" speed-up
+printf '|--------:|----------------:|---------:|\n'
+awk -F, '/^"BM_DrawTickThreads\// {
+    split($1, a, "[:/]"); t = a[3] + 0; ms[t] = $3 / 1000; order[++n] = t
+} END {
+    for (i = 1; i <= n; ++i) { t = order[i]; printf "| %7d | %15.2f | %7.2fx |\n", t, ms[t], ms[1] / ms[t] }
+}' "$work/raster"
