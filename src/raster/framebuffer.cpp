@@ -18,6 +18,7 @@ void Framebuffer::create(int32_t width, int32_t height) {
     width_ = width;
     height_ = height;
     stride_ = int32_t(stride);
+    lineOffsets_.build(stride_);
 }
 
 void Framebuffer::clear(uint8_t value) {

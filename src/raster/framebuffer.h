@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "common/aligned_buffer.h"
+#include "raster/line_offsets.h"
 
 namespace quillmoor {
 
@@ -24,6 +25,8 @@ public:
     int64_t size() const { return int64_t(height_) * stride_; }
     uint8_t* pixels() { return pixels_.data(); }
     const uint8_t* pixels() const { return pixels_.data(); }
+    // Short-segment offsets for this stride; read-only while drawing.
+    const LineOffsets& lineOffsets() const { return lineOffsets_; }
     uint8_t at(int32_t x, int32_t y) const { return pixels_[size_t(y) * size_t(stride_) + size_t(x)]; }
 
 private:
@@ -31,6 +34,7 @@ private:
     int32_t height_ = 0;
     int32_t stride_ = 0;
     AlignedBuffer<uint8_t> pixels_;
+    LineOffsets lineOffsets_;
 };
 
 }  // namespace quillmoor

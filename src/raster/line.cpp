@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <utility>
 
 namespace quillmoor {
 
@@ -79,6 +80,15 @@ struct ClippedCursor {
     void step(int32_t mask) { x += s.majorX + (s.minorX & mask), y += s.majorY + (s.minorY & mask); }
 };
 
+// Records the offset of every pixel from the start of the walk.
+struct OffsetCursor {
+    int32_t* out;
+    int32_t offset, major, minor;
+
+    void put() { *out++ = offset; }
+    void step(int32_t mask) { offset += major + (minor & mask); }
+};
+
 // Plots the pixel under the cursor and the next `steps` ones.
 template <typename Cursor>
 inline void walk(Cursor cursor, int32_t error, int32_t steps, const LineSteps& s) {
@@ -122,17 +132,42 @@ StepRange rowsInBand(const LineSteps& s, int32_t y1, int32_t lo, int32_t hi) {
     return {stepsForMinor(s, from), std::min<int64_t>(stepsForMinor(s, to + 1) - 1, s.count)};
 }
 
+// Stores every offset of a padded table entry without a loop, whose exit
+// would be mispredicted as often as the segment lengths change. The padding
+// repeats the last pixel, which a plain store may write twice.
+template <size_t... K>
+inline void storeUnrolled(uint8_t* p, const int32_t* offsets, uint8_t colour, std::index_sequence<K...>) {
+    ((p[offsets[K]] = colour), ...);
+}
+
+// The pixels of a walk are distinct, so these writes are independent of
+// each other and their order does not matter.
+template <bool Xor>
+inline void plotOffsets(uint8_t* p, const int32_t* offsets, int32_t count, uint8_t colour) {
+    if constexpr (Xor) {
+        for (int32_t k = 0; k < count; ++k) p[offsets[k]] ^= colour;
+    } else {
+        storeUnrolled(p, offsets, colour, std::make_index_sequence<LineOffsets::pixels>{});
+    }
+}
+
 template <bool Xor>
 void drawLineIn(const LineTarget& t, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t colour) {
     const int32_t xmin = std::min(x1, x2), xmax = std::max(x1, x2);
     const int32_t ymin = std::min(y1, y2), ymax = std::max(y1, y2);
     if (ymax < t.lo || ymin >= t.hi || xmax < 0 || xmin >= t.width) return;
-    const LineSteps s = lineSteps(x1, y1, x2, y2);
     const bool columnsInside = xmin >= 0 && xmax < t.width;
     if (columnsInside && ymin >= t.lo && ymax < t.hi) {
+        uint8_t* start = t.pixels + ptrdiff_t(y1) * t.stride + x1;
+        if (const int32_t* offsets = t.offsets ? t.offsets->find(x2 - x1, y2 - y1) : nullptr) {
+            plotOffsets<Xor>(start, offsets, std::max(xmax - xmin, ymax - ymin) + 1, colour);
+            return;
+        }
+        const LineSteps s = lineSteps(x1, y1, x2, y2);
         walk(InsideCursor<Xor>(t, x1, y1, s, colour), s.error, s.count, s);
         return;
     }
+    const LineSteps s = lineSteps(x1, y1, x2, y2);
     // Start the walk at the first step inside the band's rows, with the
     // error term it would have reached there, and stop at the last one.
     const StepRange range = rowsInBand(s, y1, t.lo, t.hi);
@@ -152,7 +187,13 @@ void drawLineIn(const LineTarget& t, int32_t x1, int32_t y1, int32_t x2, int32_t
 
 LineTarget lineTarget(Framebuffer& framebuffer, int32_t lo, int32_t hi) {
     return {framebuffer.pixels(), framebuffer.stride(), framebuffer.width(), std::max(lo, 0),
-            std::min(hi, framebuffer.height())};
+            std::min(hi, framebuffer.height()), &framebuffer.lineOffsets()};
+}
+
+void walkOffsets(int32_t dx, int32_t dy, int32_t stride, int32_t* offsets) {
+    const LineSteps s = lineSteps(0, 0, dx, dy);
+    const OffsetCursor cursor{offsets, 0, s.majorX + s.majorY * stride, s.minorX + s.minorY * stride};
+    walk(cursor, s.error, s.count, s);
 }
 
 void drawLine(const LineTarget& target, int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool xorMode,

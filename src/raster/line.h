@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "raster/framebuffer.h"
+#include "raster/line_offsets.h"
 
 namespace quillmoor {
 
@@ -16,6 +17,7 @@ struct LineTarget {
     int32_t width = 0;
     int32_t lo = 0;
     int32_t hi = 0;
+    const LineOffsets* offsets = nullptr;  // short segments for this stride; null: every segment is walked
 
     bool empty() const { return lo >= hi; }
 };
@@ -26,6 +28,10 @@ LineTarget lineTarget(Framebuffer& framebuffer, int32_t lo, int32_t hi);
 // in XOR mode, XOR-ing it into every covered pixel inside the target.
 void drawLine(const LineTarget& target, int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool xorMode,
               uint8_t colour);
+
+// Writes the offset y * stride + x of every pixel of the segment from (0, 0)
+// to (dx, dy), in walk order: max(|dx|, |dy|) + 1 values.
+void walkOffsets(int32_t dx, int32_t dy, int32_t stride, int32_t* offsets);
 
 // drawLine restricted to the rows [lo, hi) of the framebuffer.
 void drawSegment(Framebuffer& framebuffer, int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool xorMode,
