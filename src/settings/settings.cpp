@@ -149,10 +149,17 @@ const wchar_t* variantLabel(int variant) {
     // The historical programs credited by name and date; this implementation
     // follows a description of their behaviour and contains none of their code.
     switch (variant) {
-        case 0: return L"xlock -mode swarm (the swarm mode of xlock, national laboratory release of 1991)";
-        case 1: return L"xswarm 1.0 (the X11 xswarm program, Aug 1990)";
-        case 2: return L"xswarm 2.3 (the X11 xswarm program, Aug 1992)";
-        default: return L"?";
+        case 0:
+            return L"xlock -mode swarm (the xlock swarm mode, national laboratory release of 1991; "
+                   L"re-created from a description of its behaviour, none of its code)";
+        case 1:
+            return L"xswarm 1.0 (the X11 xswarm program, Aug 1990; "
+                   L"re-created from a description of its behaviour, none of its code)";
+        case 2:
+            return L"xswarm 2.3 (the X11 xswarm program, Aug 1992; "
+                   L"re-created from a description of its behaviour, none of its code)";
+        default:
+            return L"?";
     }
 }
 
