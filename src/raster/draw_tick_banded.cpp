@@ -43,20 +43,28 @@ inline bool bandSpan(int32_t ya, int32_t yb, int32_t height, const uint16_t* row
     return true;
 }
 
-// Most segments touch one band and most others two; both cases run without
-// a branch, since which one occurs is as random as the bees' positions.
+// With bands about as thin as the segments are long, a segment touches one,
+// two or three bands about equally often, so the first three are counted
+// without a branch (an increment by zero where a band repeats); only longer
+// spans take the loop over the middle bands.
 inline void countSpan(int32_t* counts, int32_t first, int32_t last) {
+    const int32_t second = std::min(first + 1, last);
     ++counts[first];
-    counts[last] += int32_t(last != first);
-    for (int32_t k = first + 1; k < last; ++k) ++counts[k];
+    counts[second] += int32_t(second != first);
+    counts[last] += int32_t(last != second);
+    for (int32_t k = first + 2; k < last; ++k) ++counts[k];
 }
 
-// The last band's copy is stored first: when last = first it lands in the
-// slot that the first band's copy then overwrites, and no cursor moves twice.
+// The same three bands without a branch: where a band repeats, the copy is
+// stored without advancing its cursor and the next store into that band
+// overwrites it; the last store into every band advances.
 inline void listSpan(int32_t* list, int32_t* cursor, int32_t first, int32_t last, int32_t bee) {
+    const int32_t second = std::min(first + 1, last);
     list[cursor[last]] = bee;
-    cursor[last] += int32_t(last != first);
-    for (int32_t k = first + 1; k < last; ++k) list[cursor[k]++] = bee;
+    cursor[last] += int32_t(last != second);
+    for (int32_t k = first + 2; k < last; ++k) list[cursor[k]++] = bee;
+    list[cursor[second]] = bee;
+    cursor[second] += int32_t(second != first);
     list[cursor[first]++] = bee;
 }
 
