@@ -22,7 +22,8 @@ struct BeeStepJob {
 
 using BeeKernelFn = void (*)(const BeeStepJob&);
 
-// The specification of the bee step: integer division, one bee at a time.
+// The defining form of the bee step, which every kernel reproduces: integer
+// division, one bee at a time.
 void beeStepReference(const BeeStepJob& job);
 
 }  // namespace quillmoor
