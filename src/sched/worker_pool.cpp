@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <deque>
 #include <mutex>
 #include <stop_token>
 #include <string>
@@ -50,8 +49,13 @@ struct WorkerPool::State {
     Mutex mutex;
     ConditionVariable workAvailable;
     ConditionVariable helperLeft;
-    std::deque<Job*> queue;  // jobs that may still accept helpers, oldest first
+    // Jobs that may still accept helpers, oldest first. It holds one job per
+    // concurrent caller, so a vector serves; unlike a deque, whose blocks move
+    // with the queue's ends, it stops allocating once it has grown.
+    std::vector<Job*> queue;
     std::vector<std::jthread> workers;
+
+    State() { queue.reserve(64); }
 
     // Workers asleep in workAvailable see the stop request at the notification.
     ~State() {
