@@ -100,7 +100,7 @@ bool Engine::resize(int32_t clientWidth, int32_t clientHeight, int32_t dpi) {
     return true;
 }
 
-void Engine::tick(const std::optional<WaspPosition>& position) {
+DirtyRect Engine::tick(const std::optional<WaspPosition>& position) {
     const double t0 = platform::nowMicroseconds();
     swarm_.stepWasp(position);
     const int32_t s = simulationTuner_.threadsForTick();
@@ -112,13 +112,14 @@ void Engine::tick(const std::optional<WaspPosition>& position) {
     drawState_.beeIndex = beeColourIndex(drawState_);
     const int32_t r = std::min(std::max(1, framebuffer_.height() / 16), drawingTuner_.threadsForTick());
     const bool banded = r > 1 && pool;
+    DirtyRect dirty;
     if (banded)
-        tickDirty_ = drawTickBanded(*pool, r, framebuffer_, swarm_, drawState_, bandBins_);
+        dirty = drawTickBanded(*pool, r, framebuffer_, swarm_, drawState_, bandBins_);
     else
         drawTick(framebuffer_, swarm_, drawState_, 0, framebuffer_.height());
     const double t2 = platform::nowMicroseconds();
     // The banded drawing has computed the rectangle already; it costs a pass over every bee.
-    if (!banded) tickDirty_ = tickDirtyRect(swarm_, framebuffer_.width(), framebuffer_.height());
+    if (!banded) dirty = tickDirtyRect(swarm_, framebuffer_.width(), framebuffer_.height());
     swarm_.finishTick();
 
     simulationTuner_.recordTick(s, t1 - t0);
@@ -128,15 +129,13 @@ void Engine::tick(const std::optional<WaspPosition>& position) {
     ++ticksTimed_;
     lastSimulationThreads_ = s;
     lastDrawingThreads_ = r;
+    return dirty;
 }
 
 DirtyRect Engine::runTicks(int32_t n, const std::optional<WaspPosition>& position) {
     simulationMicroseconds_ = drawingMicroseconds_ = 0.0;
     DirtyRect dirty;
-    for (int32_t i = 0; i < n; ++i) {
-        tick(position);
-        dirty = unite(dirty, tickDirty_);
-    }
+    for (int32_t i = 0; i < n; ++i) dirty = unite(dirty, tick(position));
     return dirty;
 }
 

@@ -28,7 +28,8 @@ public:
                    uint32_t seed);
     // True when the logical size changed (the picture is then cleared).
     bool resize(int32_t clientWidth, int32_t clientHeight, int32_t dpi);
-    void tick(const std::optional<WaspPosition>& position = std::nullopt);
+    // One tick; returns what it changed.
+    DirtyRect tick(const std::optional<WaspPosition>& position = std::nullopt);
     // The union of what the ticks changed.
     DirtyRect runTicks(int32_t n, const std::optional<WaspPosition>& position = std::nullopt);
 
@@ -65,7 +66,6 @@ private:
     ThreadTuner simulationTuner_;
     ThreadTuner drawingTuner_;
     BandBins bandBins_;
-    DirtyRect tickDirty_;  // what the latest tick changed
 };
 
 // The bee count that configure would use for this layout.
