@@ -22,10 +22,6 @@ public:
         uint32_t expected = kFree;
         if (!state_.compare_exchange_strong(expected, kLocked, std::memory_order_acquire)) lockContended();
     }
-    bool try_lock() {
-        uint32_t expected = kFree;
-        return state_.compare_exchange_strong(expected, kLocked, std::memory_order_acquire);
-    }
     void unlock() {
         if (state_.exchange(kFree, std::memory_order_release) == kSleepers) platform::wakeOneOnAddress(state_);
     }

@@ -12,9 +12,8 @@ void Framebuffer::create(int32_t width, int32_t height) {
     height = std::max(1, height);
     const int64_t stride = (int64_t(width) + 63) / 64 * 64;
     if (stride > std::numeric_limits<int32_t>::max()) throw std::bad_array_new_length();
-    pixels_.reset(0);  // the old image goes before the new one is allocated
-    width_ = height_ = stride_ = 0;
-    pixels_.reset(size_t(stride) * size_t(height));
+    width_ = height_ = stride_ = 0;  // stays empty if the allocation throws
+    pixels_.reset(size_t(stride) * size_t(height));  // frees the old image before allocating
     width_ = width;
     height_ = height;
     stride_ = int32_t(stride);
