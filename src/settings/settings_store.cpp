@@ -107,11 +107,7 @@ class FieldWriter {
 public:
     explicit FieldWriter(HKEY key) : key_(key) {}
 
-    void dword(const wchar_t* name, DWORD value) {
-        const LSTATUS result =
-            RegSetValueExW(key_, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
-        if (result != ERROR_SUCCESS) allWritten_ = false;
-    }
+    void dword(const wchar_t* name, DWORD value) { set(name, REG_DWORD, &value, sizeof value); }
     void byte(const wchar_t* name, uint8_t field) { dword(name, field); }
     void number(const wchar_t* name, int32_t field) { dword(name, DWORD(field)); }
     void number(const wchar_t* name, uint32_t field) { dword(name, field); }
@@ -121,15 +117,17 @@ public:
     void palette(const wchar_t* name, const std::vector<uint32_t>& field) {
         const std::wstring text = formatPalette(field);
         // The stored size includes the terminating zero.
-        const DWORD bytes = DWORD((text.size() + 1) * sizeof(wchar_t));
-        const LSTATUS result =
-            RegSetValueExW(key_, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), bytes);
-        if (result != ERROR_SUCCESS) allWritten_ = false;
+        set(name, REG_SZ, text.c_str(), DWORD((text.size() + 1) * sizeof(wchar_t)));
     }
 
     bool allWritten() const { return allWritten_; }
 
 private:
+    void set(const wchar_t* name, DWORD type, const void* data, DWORD bytes) {
+        if (RegSetValueExW(key_, name, 0, type, static_cast<const BYTE*>(data), bytes) != ERROR_SUCCESS)
+            allWritten_ = false;
+    }
+
     HKEY key_;
     bool allWritten_ = true;
 };
