@@ -39,7 +39,8 @@ qm_configure() {
     fi
 }
 
+# qm_build_windows [TARGET...]: the Windows tree, all of it or the targets named.
 qm_build_windows() {
     qm_configure "$qm_build/win" -DCMAKE_TOOLCHAIN_FILE="$qm_root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release &&
-        cmake --build "$qm_build/win" -j"$qm_jobs"
+        cmake --build "$qm_build/win" -j"$qm_jobs" ${1:+--target "$@"}
 }
