@@ -228,7 +228,8 @@ TEST(Swarm, DriftShareIsClamped) {
         c.driftPercent = percent;
         Swarm s;
         s.init(c);
-        while (s.drift().count == 0) tick(s);
+        // Episodes come at most 3 ticks apart with drift every 2 ticks.
+        for (int t = 0; t < 10 && s.drift().count == 0; ++t) tick(s);
         EXPECT_EQ(s.drift().count, expected);
     }
 }
