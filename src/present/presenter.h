@@ -1,0 +1,40 @@
+#pragma once
+// Puts one engine's indexed framebuffer on one window, scaled and centred with
+// black borders. Created, called and destroyed on its surface's render thread.
+#include <cstdint>
+#include <memory>
+
+#include "raster/dirty_rect.h"
+#include "raster/expand_kernels.h"
+
+namespace quillmoor {
+
+class Engine;
+
+enum class PresentResult : int32_t {
+    Ok = 0,
+    Occluded = 1,    // cannot be seen; nothing to recreate, the next frame is full
+    DeviceLost = 2,  // recreate the presenter
+    Failed = 3,      // recreate the presenter
+};
+
+// A window handle as the portable code sees it (an HWND on Windows).
+using WindowHandle = void*;
+
+class Presenter {
+public:
+    virtual ~Presenter() = default;
+    virtual bool init(WindowHandle window, int32_t width, int32_t height, bool vsync) = 0;
+    virtual bool resize(int32_t width, int32_t height) = 0;
+    virtual PresentResult present(const Engine& engine, const DirtyRect& dirty, bool full) = 0;
+    // True when a vertical blank was waited for.
+    virtual bool waitForVBlank() = 0;
+    virtual const wchar_t* name() const = 0;
+    // GPU time of a recent frame, or -1 when unknown.
+    virtual double gpuMilliseconds() const = 0;
+};
+
+std::unique_ptr<Presenter> createD3D11Presenter();
+std::unique_ptr<Presenter> createGdiPresenter(ExpandFn expand);
+
+}  // namespace quillmoor

@@ -1,0 +1,51 @@
+#pragma once
+// One swarm in one window: a render thread that owns the engine, the presenter
+// and the tick pacing. The UI thread talks to it only through the operations
+// below (atomics, two small locked strings and the wake event).
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "settings/settings.h"
+
+namespace quillmoor {
+
+class Scheduler;
+
+enum class SurfaceKind : int32_t { SaverSurface = 0, PreviewSurface = 1, WatchSurface = 2, BenchmarkSurface = 3 };
+
+class Surface {
+public:
+    // window is an HWND. Does not start the thread.
+    Surface(void* window, SurfaceKind kind, const Settings& settings, uint32_t seed, const Scheduler* scheduler,
+            int32_t index);
+    // Requests a stop and joins the render thread without a time limit.
+    ~Surface();
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+
+    // Throws std::system_error when the thread cannot be created.
+    void start();
+    // Returns at once; the thread leaves at its next check.
+    void requestStop();
+    // The render thread's HANDLE (null before start), for bounded waits on several surfaces.
+    void* threadHandle() const;
+
+    void setClientSize(int32_t width, int32_t height, uint32_t dpi);
+    void setMousePosition(bool active, int32_t x, int32_t y);
+    void requestCapture(const std::wstring& path);
+
+    std::wstring presenterName() const;
+    bool failed() const;
+    uint64_t framesPresented() const;
+    double presentMsAverage() const;
+    double gpuMs() const;
+
+    struct State;  // everything shared with the render thread
+
+private:
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace quillmoor
