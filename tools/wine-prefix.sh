@@ -18,6 +18,10 @@ qm_make_template() {
         l="$t/drive_c/users/$u/$d"
         if [ -L "$l" ]; then rm "$l" && mkdir "$l"; fi
     done
+    # Unmanaged windows: with no window manager, hiding or destroying a
+    # screen-sized managed window blocks for about 2 s.
+    WINEPREFIX="$t" wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1 &&
+        WINEPREFIX="$t" wineserver -w
 }
 
 # qm_prefix_up: exports WINEPREFIX as a copy of QM_WINE_TEMPLATE (made when
@@ -58,6 +62,19 @@ qm_display_up() {
     for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.05; done
     echo "Xvfb did not start" >&2
     return 1
+}
+
+# qm_two_monitors: after qm_display_up 3200x1080 and qm_prefix_up, splits the
+# screen into a 1920x1080 primary monitor and a 1280x1024 one to its right.
+# Wine reads monitors when its server starts, so the prefix is restarted.
+qm_two_monitors() {
+    xrandr --setmonitor Q1 1920/508x1080/286+0+0 screen >/dev/null &&
+        xrandr --setmonitor Q2 1280/339x1024/271+1920+0 none >/dev/null || return 1
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v UseXRandR /t REG_SZ /d N /f >/dev/null 2>&1 || return 1
+    wineserver -k >/dev/null 2>&1
+    wineserver -w >/dev/null 2>&1
+    wineserver -p </dev/null >/dev/null 2>&1
+    wineboot </dev/null >/dev/null 2>&1
 }
 
 qm_display_down() {
