@@ -51,7 +51,9 @@ void Engine::configure(const Settings& settings, int32_t clientWidth, int32_t cl
     config.waspAcceleration = s.WaspAcceleration;
     config.waspVelocity = s.WaspVelocity;
     config.border = s.Border;
-    config.trail = s.Trail;
+    // Proportional density scales the count after validation, so the history
+    // cap is applied again to the count that runs.
+    config.trail = trailWithinMemory(config.bees, s.Trail);
     config.seed = seed;
     if (s.Drift) {
         const int32_t hz = std::max(1, s.TickRateHz);

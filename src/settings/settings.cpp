@@ -38,6 +38,12 @@ private:
 
 }  // namespace
 
+int32_t trailWithinMemory(int64_t bees, int32_t trail) {
+    const int64_t limit = 8000000 / std::max<int64_t>(bees, 1) - 2;
+    if (trail <= limit) return trail;
+    return limit > 1 ? int32_t(limit) : 1;
+}
+
 std::vector<std::wstring> validateSettings(Settings& s) {
     std::vector<std::wstring> messages;
     Validator v(messages);
@@ -59,10 +65,8 @@ std::vector<std::wstring> validateSettings(Settings& s) {
     v.range(s.DriftPercent, 1, 100, L"Drift share");
     v.range(s.DriftSeconds, 1, 60, L"Drift duration");
 
-    // Bees x (trail + 2) history cells stay within 8 000 000.
-    const int64_t trailLimit = 8000000 / std::max<int64_t>(s.Bees, 1) - 2;
-    if (s.Trail > trailLimit) {
-        s.Trail = trailLimit > 1 ? int32_t(trailLimit) : 1;
+    if (const int32_t trail = trailWithinMemory(s.Bees, s.Trail); trail != s.Trail) {
+        s.Trail = trail;
         v.note(L"Trail length reduced so bees x trail stays within memory limits.");
     }
 

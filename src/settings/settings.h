@@ -55,6 +55,9 @@ struct Settings {
 
 // Clamps every field into its range; returns what was changed, in order.
 std::vector<std::wstring> validateSettings(Settings& settings);
+// The trail, shortened where needed so that bees x (trail + 2) history cells
+// stay within 8 000 000; never below 1.
+int32_t trailWithinMemory(int64_t bees, int32_t trail);
 void applyHistoricalDefaults(Settings& settings, uint8_t variant);
 std::wstring describeSettings(const Settings& settings);
 

@@ -121,6 +121,35 @@ TEST(Engine, ProportionalDensity) {
     EXPECT_EQ(bees(1920, 1080), 100);
 }
 
+// The history cap of the settings holds for the bee count that runs: a
+// proportional count grows with the screen after validation.
+TEST(Engine, ProportionalDensityKeepsTheHistoryCap) {
+    struct Case {
+        int32_t width, height;
+        int64_t bees;
+        int32_t trail;
+    };
+    const Case cases[] = {
+        {3840, 2160, 969696, 6},   // 121212 bees fit the cap at 1152 x 900, not here
+        {7680, 4320, 1000000, 6},  // the count's own ceiling
+        {1152, 900, 121212, 64},   // exactly the validated case
+        {640, 480, 35915, 64},
+    };
+    Settings s;
+    s.Density = 1;
+    s.Bees = 121212;
+    s.Trail = 64;
+    for (const Case& c : cases) {
+        Engine engine;
+        engine.configure(s, c.width, c.height, 96, false, 1);
+        const Swarm& swarm = engine.swarm();
+        EXPECT_EQ(swarm.count(), c.bees) << c.width << " x " << c.height;
+        EXPECT_EQ(swarm.config().trail, c.trail) << c.width << " x " << c.height;
+        EXPECT_LE(swarm.count() * swarm.rows(), 8000000) << c.width << " x " << c.height;
+        engine.runTicks(2);
+    }
+}
+
 TEST(Engine, ResizeKeepsOrReplacesThePicture) {
     Settings s;
     Engine engine;
