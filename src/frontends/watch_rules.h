@@ -1,0 +1,68 @@
+#pragma once
+// The watch window's decisions that need no window: its title, where it opens,
+// what a key does, and the names of its pictures.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "settings/settings.h"
+
+namespace quillmoor {
+
+struct PixelRect {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    int32_t width() const { return right - left; }
+    int32_t height() const { return bottom - top; }
+    bool operator==(const PixelRect&) const = default;
+};
+
+// "Quillmoor — <label>   [F11 full screen · Esc exit · click: grab wasp (xswarm -p)]".
+std::wstring watchTitle(const std::wstring& variantLabel, bool mouseWasp);
+
+// 7/10 of the work area in each direction, centred in it.
+PixelRect framedWatchRect(const PixelRect& workArea);
+
+// The monitor to open on: the command line's number, else the selected monitor
+// when the settings pick one; nothing (the monitor under the pointer) when that
+// number is missing or beyond the list.
+std::optional<size_t> watchMonitorIndex(int32_t commandLineMonitor, const Settings& settings, size_t monitorCount);
+
+// Virtual-key codes of the keys the window acts on.
+inline constexpr uint32_t keyEscape = 0x1B, keyQ = 0x51, keyF11 = 0x7A, keyF12 = 0x7B;
+
+enum class WatchCommand { None, EnterFullScreen, LeaveFullScreen, Close, Capture };
+
+struct WatchKeyState {
+    bool inFullScreen = false;
+    bool startedFullScreen = false;
+    bool captureKey = true;
+};
+
+// Bit 30 of a key-down's lParam: the key was already down (auto-repeat).
+constexpr bool keyRepeated(int64_t keyFlags) { return (keyFlags >> 30) & 1; }
+// A held F11 or F12 acts once; Esc leaves full screen unless the window opened in it.
+WatchCommand watchKeyCommand(uint32_t virtualKey, int64_t keyFlags, const WatchKeyState& state);
+
+struct CaptureTime {
+    uint16_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+
+// folder + "\Quillmoor 2026-12-31 094512.png"; copies from 2 on add " (2)", " (3)" ... before ".png".
+std::wstring captureFileName(const std::wstring& folder, const CaptureTime& time, int32_t copy);
+
+// Hands out capture names that neither exist nor were handed out before in the
+// same second, so a second F12 never overwrites the first picture, even while
+// the first is still being written.
+class CaptureNamer {
+public:
+    std::wstring next(const std::wstring& folder, const CaptureTime& time,
+                      const std::function<bool(const std::wstring&)>& exists);
+
+private:
+    std::wstring lastBase_;
+    int32_t lastCopy_ = 0;
+};
+
+}  // namespace quillmoor

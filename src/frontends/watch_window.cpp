@@ -1,0 +1,163 @@
+#include "frontends/watch_window.h"
+
+#include <windowsx.h>
+
+#include "common/folders.h"
+#include "frontends/swarm_window.h"
+
+namespace quillmoor {
+
+namespace {
+
+WatchState* watch = nullptr;
+
+constexpr UINT cursorHideMs = 2000;
+
+bool fileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+void capture(WatchState& state) {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    const CaptureTime time{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
+    const std::wstring path = state.captureNames.next(picturesFolder(), time, fileExists);
+    if (state.view) state.view->requestCapture(path);
+}
+
+void publishClientSize(WatchState& state, HWND window, uint32_t dpi) {
+    if (!state.view) return;
+    RECT client{};
+    GetClientRect(window, &client);
+    state.view->setClientSize(client.right, client.bottom, dpi);
+}
+
+LRESULT onKeyDown(WatchState& state, HWND window, WPARAM key, LPARAM flags) {
+    const WatchKeyState keyState{state.inFullScreen, state.startedFullScreen, state.settings.CaptureKey};
+    switch (watchKeyCommand(uint32_t(key), int64_t(flags), keyState)) {
+        case WatchCommand::EnterFullScreen:
+            toggleFullScreen(true);
+            break;
+        case WatchCommand::LeaveFullScreen:
+            toggleFullScreen(false);
+            break;
+        case WatchCommand::Close:
+            DestroyWindow(window);
+            break;
+        case WatchCommand::Capture:
+            capture(state);
+            break;
+        case WatchCommand::None:
+            break;
+    }
+    return 0;
+}
+
+LRESULT CALLBACK watchWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!watch) return DefWindowProcW(window, message, wParam, lParam);
+    WatchState& state = *watch;
+    switch (message) {
+        case WM_SIZE:
+            if (wParam != SIZE_MINIMIZED && state.view)
+                state.view->setClientSize(LOWORD(lParam), HIWORD(lParam), GetDpiForWindow(window));
+            return 0;
+        case WM_DPICHANGED:
+            if (!state.inFullScreen) {
+                const RECT& r = *reinterpret_cast<const RECT*>(lParam);
+                SetWindowPos(window, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                             SWP_NOACTIVATE | SWP_NOZORDER);
+            }
+            // In full screen the window keeps the monitor's rectangle and only the DPI changes.
+            publishClientSize(state, window, HIWORD(wParam));
+            return 0;
+        case WM_PAINT:
+            ValidateRect(window, nullptr);  // the render thread draws
+            return 0;
+        case WM_ERASEBKGND:
+            if (state.view && state.view->drawing()) return 1;
+            break;  // no swarm: the class's black brush
+        case WM_SETCURSOR:
+            if (state.cursorHidden && LOWORD(lParam) == HTCLIENT) {
+                SetCursor(nullptr);
+                return TRUE;
+            }
+            break;
+        case WM_KEYDOWN:
+            return onKeyDown(state, window, wParam, lParam);
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+            if (state.settings.MouseWasp) {
+                state.mouseGrabbed = !state.mouseGrabbed;
+                if (state.view) state.view->setMousePosition(state.mouseGrabbed, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+            }
+            return 0;
+        case WM_MOUSEMOVE:
+            if (state.mouseGrabbed && state.view) state.view->setMousePosition(true, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+            if (state.inFullScreen) {
+                if (state.cursorHidden) {
+                    state.cursorHidden = false;
+                    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+                }
+                SetTimer(window, cursorTimerId, cursorHideMs, nullptr);
+            }
+            return 0;
+        case WM_TIMER:
+            if (wParam == cursorTimerId && state.inFullScreen) {
+                state.cursorHidden = true;
+                SetCursor(nullptr);
+                KillTimer(window, cursorTimerId);
+            }
+            return 0;
+        case WM_DESTROY:
+            if (state.view) {
+                state.view->stop();
+                state.view = nullptr;
+            }
+            PostQuitMessage(0);
+            return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+HWND createWatchWindow(WatchState& state, const PixelRect& rect) {
+    watch = &state;
+    if (!registerSwarmWindowClass(watchClassName, watchWindowProcedure)) return nullptr;
+    const std::wstring title = watchTitle(variantLabel(state.settings.Variant), state.settings.MouseWasp);
+    state.window = CreateWindowExW(0, watchClassName, title.c_str(), WS_OVERLAPPEDWINDOW, rect.left, rect.top,
+                                   rect.width(), rect.height(), nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    return state.window;
+}
+
+void releaseWatchState() { watch = nullptr; }
+
+void enterFullScreen(const RECT& monitor) {
+    if (!watch) return;
+    WatchState& state = *watch;
+    state.savedPlacement.length = sizeof state.savedPlacement;
+    GetWindowPlacement(state.window, &state.savedPlacement);
+    SetWindowLongPtrW(state.window, GWL_STYLE, WS_POPUP | WS_VISIBLE);
+    SetWindowPos(state.window, HWND_TOP, monitor.left, monitor.top, monitor.right - monitor.left,
+                 monitor.bottom - monitor.top, SWP_SHOWWINDOW | SWP_FRAMECHANGED);
+    SetTimer(state.window, cursorTimerId, cursorHideMs, nullptr);
+    state.inFullScreen = true;
+}
+
+void toggleFullScreen(bool on) {
+    if (!watch || on == watch->inFullScreen) return;
+    WatchState& state = *watch;
+    if (on) {
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        GetMonitorInfoW(MonitorFromWindow(state.window, MONITOR_DEFAULTTONEAREST), &monitor);
+        enterFullScreen(monitor.rcMonitor);
+        return;
+    }
+    SetWindowLongPtrW(state.window, GWL_STYLE, WS_VISIBLE | WS_OVERLAPPEDWINDOW);
+    SetWindowPlacement(state.window, &state.savedPlacement);
+    SetWindowPos(state.window, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
+    KillTimer(state.window, cursorTimerId);
+    state.cursorHidden = false;
+    state.inFullScreen = false;
+}
+
+}  // namespace quillmoor

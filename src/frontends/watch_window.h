@@ -1,0 +1,57 @@
+#pragma once
+// The watch window: framed or borderless full screen, F11, Esc, Q, F12, the
+// mouse-driven wasp and the hidden cursor. Its swarm is reached through
+// WatchView, so the window can be driven without a render thread.
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "frontends/watch_rules.h"
+#include "settings/settings.h"
+
+namespace quillmoor {
+
+// What the window tells its swarm: the surface in the program, a recorder in tests.
+class WatchView {
+public:
+    virtual ~WatchView() = default;
+    virtual void setClientSize(int32_t width, int32_t height, uint32_t dpi) = 0;
+    virtual void setMousePosition(bool active, int32_t x, int32_t y) = 0;
+    virtual void requestCapture(const std::wstring& path) = 0;
+    // False once the swarm gave up; the window then shows its black background.
+    virtual bool drawing() const = 0;
+    // Ends the drawing while the window still exists: a last frame into a
+    // destroyed window would fail and rebuild a presenter during exit.
+    virtual void stop() = 0;
+};
+
+inline constexpr wchar_t watchClassName[] = L"QuillmoorWatch";
+inline constexpr UINT_PTR cursorTimerId = 2;
+
+// The one watch window of the process; the window procedure reaches it through
+// the pointer that createWatchWindow publishes.
+struct WatchState {
+    Settings settings;
+    WatchView* view = nullptr;  // null until the swarm exists: WM_SIZE arrives inside CreateWindowExW
+    HWND window = nullptr;
+    bool inFullScreen = false;
+    bool startedFullScreen = false;
+    WINDOWPLACEMENT savedPlacement{};  // the framed placement to return to
+    bool mouseGrabbed = false;
+    bool cursorHidden = false;  // full screen, 2 s without movement
+    CaptureNamer captureNames;
+};
+
+// Publishes the state, registers the class and creates the hidden framed
+// window at rect with the watch title; null when that fails.
+HWND createWatchWindow(WatchState& state, const PixelRect& rect);
+// Withdraws the published state (after the message loop).
+void releaseWatchState();
+
+// Borderless over the given monitor rectangle, the framed placement saved.
+void enterFullScreen(const RECT& monitor);
+// On: full screen over the monitor nearest to the window; off: the saved placement.
+void toggleFullScreen(bool on);
+
+}  // namespace quillmoor
