@@ -1,11 +1,13 @@
-// Expansion of a whole 5120 x 1440 frame of trails to 32-bit pixels, per
-// expansion kernel, beside memset of the destination (the memory's limit) and
-// pixman's conversion of an indexed 8-bit image (the peer).
+// Expansion of a whole 5120 x 1440 frame to 32-bit pixels, per expansion
+// kernel, beside memset of the destination (the memory's limit) and pixman's
+// conversion of an indexed 8-bit image (the peer). Two frames: the trails of a
+// running saver, mostly background, and random indices, which have no runs.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
 #include <cstring>
 #include <memory>
+#include <random>
 
 #include "common/aligned_buffer.h"
 #include "converged_swarm.h"
@@ -20,6 +22,22 @@ const SwarmWorld& trailFrame() { return cachedWorld(100000, 8, true); }
 
 int64_t framePixels() { return int64_t(benchWidth) * benchHeight; }
 
+// Random indices in the trail frame's layout, expanded through its palette.
+const Framebuffer& randomFrame() {
+    static const Framebuffer frame = [] {
+        Framebuffer f;
+        f.create(benchWidth, benchHeight);
+        std::mt19937 random(1991);
+        for (int64_t i = 0; i < f.size(); ++i) f.pixels()[i] = uint8_t(random());
+        return f;
+    }();
+    return frame;
+}
+
+// Argument: 0 the trail frame, 1 the random one.
+const Framebuffer& frame(int64_t which) { return which == 0 ? trailFrame().framebuffer : randomFrame(); }
+const char* frameName(int64_t which) { return which == 0 ? "trails" : "random"; }
+
 AlignedBuffer<uint32_t>& destination() {
     static AlignedBuffer<uint32_t> pixels{size_t(framePixels())};
     return pixels;
@@ -29,25 +47,26 @@ void reportFrame(benchmark::State& state) {
     state.counters["Gpixel_s"] = benchmark::Counter(double(framePixels()) / 1e9, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// Argument: expansion kernel id 1 .. 4.
+// Arguments: the frame, the expansion kernel id 1 .. 4.
 void BM_ExpandFrame(benchmark::State& state) {
-    const auto id = int32_t(state.range(0));
+    const auto id = int32_t(state.range(1));
     if (!kernelUsable(id)) {
         state.SkipWithError("AVX2 not usable");
         return;
     }
-    const SwarmWorld& world = trailFrame();
+    const uint8_t* indices = frame(state.range(0)).pixels();
+    const uint32_t* palette = trailFrame().palette.colours.data();
     const ExpandFn expand = expandKernelFunction(id);
     uint32_t* pixels = destination().data();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(expand(world.framebuffer.pixels(), pixels, framePixels(), world.palette.colours.data()));
+        benchmark::DoNotOptimize(expand(indices, pixels, framePixels(), palette));
         benchmark::ClobberMemory();
     }
     state.SetLabel(expandKernelName(id));
     reportFrame(state);
 }
 
-BENCHMARK(BM_ExpandFrame)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExpandFrame)->ArgsProduct({{0, 1}, {1, 2, 3, 4}})->Unit(benchmark::kMillisecond);
 
 void BM_Memset(benchmark::State& state) {
     uint32_t* pixels = destination().data();
@@ -67,14 +86,16 @@ using PixmanImage = std::unique_ptr<pixman_image_t, PixmanImageDeleter>;
 
 // pixman's PIXMAN_c8 source with an indexed palette, composited with SRC into
 // x8r8g8b8; the output is checked against the reference kernel once.
+// Argument: the frame.
 void BM_PixmanIndexed(benchmark::State& state) {
     const SwarmWorld& world = trailFrame();
+    const Framebuffer& sourceFrame = frame(state.range(0));
     auto indexed = std::make_unique<pixman_indexed_t>();
     indexed->color = 1;
     for (int i = 0; i < 256; ++i) indexed->rgba[i] = 0xFF000000u | world.palette.colours[size_t(i)];
     // pixman only reads the indices; its interface takes a writable pointer.
-    auto* indices = reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(world.framebuffer.pixels()));
-    PixmanImage source(pixman_image_create_bits(PIXMAN_c8, benchWidth, benchHeight, indices, world.framebuffer.stride()));
+    auto* indices = reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(sourceFrame.pixels()));
+    PixmanImage source(pixman_image_create_bits(PIXMAN_c8, benchWidth, benchHeight, indices, sourceFrame.stride()));
     uint32_t* pixels = destination().data();
     PixmanImage target(pixman_image_create_bits(PIXMAN_x8r8g8b8, benchWidth, benchHeight, pixels, benchWidth * 4));
     if (!source || !target) {
@@ -89,7 +110,7 @@ void BM_PixmanIndexed(benchmark::State& state) {
 
     convert();
     AlignedBuffer<uint32_t> expected{size_t(framePixels())};
-    expandReference(world.framebuffer.pixels(), expected.data(), framePixels(), world.palette.colours.data());
+    expandReference(sourceFrame.pixels(), expected.data(), framePixels(), world.palette.colours.data());
     for (int64_t i = 0; i < framePixels(); ++i) {
         if ((pixels[i] & 0x00FFFFFFu) != expected[size_t(i)]) {
             state.SkipWithError("pixman's output differs from the reference expansion");
@@ -101,10 +122,11 @@ void BM_PixmanIndexed(benchmark::State& state) {
         convert();
         benchmark::ClobberMemory();
     }
+    state.SetLabel(frameName(state.range(0)));
     reportFrame(state);
 }
 
-BENCHMARK(BM_PixmanIndexed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PixmanIndexed)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quillmoor::bench

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The kernels and the rasteriser on a converged swarm of a 5120 x 1440 world,
 # beside their references and peers: the bee step per kernel, the expansion
-# of a frame of trails beside memset and pixman, and drawTick beside SDL2's
-# software renderer and over several threads. Medians of three repetitions.
+# of a frame of trails and of a random one beside memset and pixman, and
+# drawTick beside SDL2's software renderer and over several threads. Medians of three repetitions.
 # Usage: peer_bench.sh BEE_STEP_BENCH EXPAND_FRAME_BENCH RASTER_BENCH
 set -u
 work=$(mktemp -d)
@@ -42,31 +42,33 @@ awk -F, '{
 }' "$work/bees"
 
 echo
-echo "Expansion of a 5120 x 1440 frame of trails (100 000 bees, trail 8) to 32-bit pixels"
-echo "(targets: the best kernel within 1.5x of memset, every kernel but the reference faster than pixman)"
+echo "Expansion of a 5120 x 1440 frame to 32-bit pixels: the trails of 100 000 bees (trail 8), mostly background,"
+echo "and random indices (targets: the best kernel within 1.5x of memset on trails; every kernel but the reference"
+echo "faster than pixman)"
 echo
-printf '| %-36s | %12s | %9s | %9s | %10s |\n' "" "ms per frame" "Gpixel/s" "vs memset" "target met"
-printf '|:-------------------------------------|-------------:|----------:|----------:|-----------:|\n'
-awk -F, -v pixels=$((5120 * 1440)) '{
+printf '| %-36s | %11s | %9s | %11s | %9s | %10s |\n' "" "trails (ms)" "vs memset" "random (ms)" "vs memset" "target met"
+printf '|:-------------------------------------|------------:|----------:|------------:|----------:|-----------:|\n'
+awk -F, '{
     name = $1; gsub(/"/, "", name); label = $8; gsub(/"/, "", label)
     if (name == "BM_Memset") { memset = $3; next }
-    if (name == "BM_PixmanIndexed") { pixman = $3; next }
-    split(name, a, "/"); k = a[2] + 0; ms[k] = $3; names[k] = label
+    split(name, a, "/")
+    if (a[1] == "BM_PixmanIndexed") { pixman[a[2] + 0] = $3; next }
+    f = a[2] + 0; k = a[3] + 0; ms[f, k] = $3; names[k] = label
 } END {
     best = 1e300
-    for (k = 2; k <= 4; ++k) if ((k in ms) && ms[k] < best) { best = ms[k]; bestK = k }
-    row("memset of the destination (limit)", memset, "-")
-    row("pixman c8 -> x8r8g8b8 (peer)", pixman, "-")
+    for (k = 2; k <= 4; ++k) if (((0, k) in ms) && ms[0, k] < best) { best = ms[0, k]; bestK = k }
+    row("memset of the destination (limit)", memset, memset, "-")
+    row("pixman c8 -> x8r8g8b8 (peer)", pixman[0], pixman[1], "-")
     for (k = 1; k <= 4; ++k) {
-        if (!(k in ms)) { printf "| %-36s | %12s | %9s | %9s | %10s |\n", k, "n/a", "-", "-", "-"; continue }
-        met = (k == 1) ? "-" : ((ms[k] < pixman) ? "yes" : "no")
-        if (k == bestK) met = met " / " ((ms[k] <= 1.5 * memset) ? "yes" : "no")
-        row(k " " names[k], ms[k], met)
+        if (!((0, k) in ms)) { printf "| %-36s | %11s | %9s | %11s | %9s | %10s |\n", k, "n/a", "-", "n/a", "-", "-"; continue }
+        met = (k == 1) ? "-" : ((ms[0, k] < pixman[0] && ms[1, k] < pixman[1]) ? "yes" : "no")
+        if (k == bestK) met = met " / " ((ms[0, k] <= 1.5 * memset) ? "yes" : "no")
+        row(k " " names[k], ms[0, k], ms[1, k], met)
     }
-    printf "\n(target met: faster than pixman; for the best kernel also / within 1.5x of memset)\n"
+    printf "\n(target met: faster than pixman on both frames; for the best kernel on trails also / within 1.5x of memset)\n"
 }
-function row(title, t, met) {
-    printf "| %-36s | %12.2f | %9.2f | %8.2fx | %10s |\n", title, t, pixels / (t * 1e6), t / memset, met
+function row(title, trails, random, met) {
+    printf "| %-36s | %11.2f | %8.2fx | %11.2f | %8.2fx | %10s |\n", title, trails, trails / memset, random, random / memset, met
 }' "$work/expand"
 
 echo

@@ -60,6 +60,37 @@ TEST(ExpandKernels, MatchTheReferenceForManyLengthsAndUnalignedRows) {
     }
 }
 
+// Frames are mostly runs of one index, which the kernels store without
+// lookups: runs of every length around the block sizes and the string-store
+// threshold, starting at every offset, ending at and before the row's end.
+TEST(ExpandKernels, MatchTheReferenceOnRunsOfEqualIndices) {
+    std::mt19937 random(2024);
+    std::vector<uint32_t> palette(256);
+    for (uint32_t& colour : palette) colour = uint32_t(random());
+    const int64_t runLengths[] = {1, 2, 7, 8, 9, 15, 16, 17, 31, 32, 33, 40, 63, 64, 65, 1000, 1023, 1024, 1025, 1100, 3000};
+    std::vector<uint8_t> indices;
+    for (int round = 0; round < 3; ++round) {
+        for (int64_t length : runLengths) {
+            const auto value = uint8_t(random());
+            indices.insert(indices.end(), size_t(length), value);
+            if (round == 1) indices.push_back(uint8_t(value + 1));  // a run broken by one pixel
+        }
+    }
+    constexpr int64_t margin = 5;
+    const auto total = int64_t(indices.size());
+    for (int64_t start = 0; start < 40; start += 3) {
+        for (int64_t count : {total - start, total - start - 1, total - start - 29, int64_t(1030), int64_t(70)}) {
+            std::vector<uint32_t> expected(size_t(count + 2 * margin), untouched);
+            expandReference(indices.data() + start, expected.data() + margin, count, palette.data());
+            for (const NamedKernel& kernel : usableKernels()) {
+                std::vector<uint32_t> pixels(expected.size(), untouched);
+                EXPECT_EQ(kernel.function(indices.data() + start, pixels.data() + margin, count, palette.data()), count);
+                EXPECT_EQ(pixels, expected) << expandKernelName(kernel.id) << ": start " << start << ", count " << count;
+            }
+        }
+    }
+}
+
 TEST(ExpandKernels, GreyPaletteGivesBgrxPixels) {
     const std::vector<uint32_t> grey = greyPalette();
     std::vector<uint8_t> indices(19);
