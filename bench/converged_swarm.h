@@ -12,6 +12,7 @@
 #include "raster/draw_tick.h"
 #include "raster/framebuffer.h"
 #include "raster/palette.h"
+#include "sched/parallel_step.h"
 #include "settings/settings.h"
 
 namespace quillmoor::bench {
@@ -30,8 +31,7 @@ struct SwarmWorld {
     // The simulation half of a tick and the tick's bee colour; every kernel
     // gives the same positions, so the fastest usable one is used.
     void stepTick() {
-        swarm.stepWasp();
-        swarm.stepBees(0, swarm.count(), beeKernelFunction(4));
+        stepSwarm(swarm, beeKernelFunction(4), nullptr, 1);
         state.beeIndex = beeColourIndex(state);
     }
 
@@ -40,7 +40,7 @@ struct SwarmWorld {
     void run(int32_t ticks, bool draw) {
         for (int32_t t = 0; t < ticks; ++t) {
             stepTick();
-            if (draw) drawTick(framebuffer, swarm, state, 0, framebuffer.height());
+            if (draw) drawTick(framebuffer, swarm.segments(), state, 0, framebuffer.height());
             swarm.finishTick();
         }
     }

@@ -4,12 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/engine.h"
+#include "settings/historical_size.h"
 
 namespace quillmoor::bench {
 namespace {
 
-constexpr int32_t captureWidth = 1152;
-constexpr int32_t captureHeight = 900;
 constexpr int32_t captureTicks = 600;
 
 void BM_CaptureTicks(benchmark::State& state) {
@@ -17,7 +16,7 @@ void BM_CaptureTicks(benchmark::State& state) {
     settings.Bees = int32_t(state.range(0));
     for (auto _ : state) {
         Engine engine;
-        engine.configure(settings, captureWidth, captureHeight, 96, false, settings.Seed);
+        engine.configure(settings, historicalWidth, historicalHeight, 96, false, settings.Seed);
         engine.runTicks(captureTicks);
         benchmark::DoNotOptimize(engine.framebuffer().pixels());
     }

@@ -29,7 +29,9 @@ void BM_DrawTick(benchmark::State& state) {
     for (auto _ : state) {
         world.stepTick();
         state.SetIterationTime(
-            secondsOf([&] { drawTick(world.framebuffer, world.swarm, world.state, 0, world.framebuffer.height()); }));
+            secondsOf([&] {
+                drawTick(world.framebuffer, world.swarm.segments(), world.state, 0, world.framebuffer.height());
+            }));
         world.swarm.finishTick();
     }
     reportSegments(state, world.swarm);
@@ -110,10 +112,10 @@ void BM_DrawTickThreads(benchmark::State& state) {
         world.stepTick();
         state.SetIterationTime(secondsOf([&] {
             if (threads == 1)
-                drawTick(world.framebuffer, world.swarm, world.state, 0, world.framebuffer.height());
+                drawTick(world.framebuffer, world.swarm.segments(), world.state, 0, world.framebuffer.height());
             else
                 benchmark::DoNotOptimize(
-                    drawTickBanded(pool, threads, world.framebuffer, world.swarm, world.state, bins));
+                    drawTickBanded(pool, threads, world.framebuffer, world.swarm.segments(), world.state, bins));
         }));
         world.swarm.finishTick();
     }

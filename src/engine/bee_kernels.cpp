@@ -19,15 +19,14 @@ namespace {
 struct BeeKernelEntry {
     const char* name;
     BeeKernelFn function;
-    bool needsAvx2;
 };
 
 constexpr BeeKernelEntry beeKernels[] = {
-    {"Automatic", beeStepReference, false},
-    {"Reference C++", beeStepReference, false},
-    {"Optimized C++", beeStepOptimized, false},
-    {"AVX2 intrinsics", beeStepAvx2, true},
-    {"AVX2 MASM", beeStepAvx2Asm, true},
+    {"Automatic", beeStepReference},
+    {"Reference C++", beeStepReference},
+    {"Optimized C++", beeStepOptimized},
+    {"AVX2 intrinsics", beeStepAvx2},
+    {"AVX2 MASM", beeStepAvx2Asm},
 };
 constexpr int32_t beeKernelCount = int32_t(sizeof beeKernels / sizeof beeKernels[0]);
 
@@ -48,10 +47,6 @@ void beeStepReferenceFrom(const BeeStepJob& job, int64_t done) {
 }
 
 void beeStepAvx2Asm(const BeeStepJob& job) { beeStepReferenceFrom(job, quillmoorBeeStepAvx2Blocks(&job)); }
-
-bool kernelUsable(int32_t id, bool avx2) { return !known(id) || !beeKernels[id].needsAvx2 || avx2; }
-
-bool kernelUsable(int32_t id) { return kernelUsable(id, avx2Usable()); }
 
 BeeKernelFn beeKernelFunction(int32_t id, bool avx2) {
     if (!known(id)) return beeStepReference;

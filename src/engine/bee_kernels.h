@@ -21,10 +21,6 @@ extern "C" int64_t quillmoorBeeStepAvx2Blocks(const BeeStepJob* job);
 // The reference kernel on bees [done, count) of the job: the vector kernels' tail.
 void beeStepReferenceFrom(const BeeStepJob& job, int64_t done);
 
-// False only for the AVX2 kernels (3, 4) when AVX2 is not usable.
-bool kernelUsable(int32_t id);
-bool kernelUsable(int32_t id, bool avx2);
-
 // 2 optimised; 3 and 4 their AVX2 kernel or, when AVX2 is not usable, the
 // optimised one; every other id the reference.
 BeeKernelFn beeKernelFunction(int32_t id);

@@ -5,6 +5,7 @@
 
 #include "common/platform.h"
 #include "engine/bee_kernels.h"
+#include "settings/historical_size.h"
 #include "sched/parallel_step.h"
 #include "sched/worker_pool.h"
 
@@ -28,7 +29,8 @@ Engine::Engine(const Scheduler* scheduler) : scheduler_(scheduler) {}
 
 int32_t effectiveBees(const Settings& settings, const DisplayLayout& layout) {
     if (settings.Density != 1) return settings.Bees;
-    const double bees = double(layout.logicalHeight) * layout.logicalWidth * settings.Bees / 1036800.0;
+    const double historicalArea = double(historicalWidth) * historicalHeight;
+    const double bees = double(layout.logicalHeight) * layout.logicalWidth * settings.Bees / historicalArea;
     return int32_t(std::clamp(std::nearbyint(bees), 1.0, 1000000.0));
 }
 
@@ -104,24 +106,24 @@ bool Engine::resize(int32_t clientWidth, int32_t clientHeight, int32_t dpi) {
 
 DirtyRect Engine::tick(const std::optional<WaspPosition>& position) {
     const double t0 = platform::nowMicroseconds();
-    swarm_.stepWasp(position);
     const int32_t s = simulationTuner_.threadsForTick();
     const BeeKernelFn kernel = beeKernelFunction(scheduler_ ? scheduler_->beeKernelId() : 1);
     WorkerPool* pool = scheduler_ ? scheduler_->pool() : nullptr;
-    stepAllBees(swarm_, kernel, pool, s);
+    stepSwarm(swarm_, kernel, pool, s, position);
     const double t1 = platform::nowMicroseconds();
 
     drawState_.beeIndex = beeColourIndex(drawState_);
     const int32_t r = std::min(std::max(1, framebuffer_.height() / 16), drawingTuner_.threadsForTick());
     const bool banded = r > 1 && pool;
+    const SegmentView segments = swarm_.segments();
     DirtyRect dirty;
     if (banded)
-        dirty = drawTickBanded(*pool, r, framebuffer_, swarm_, drawState_, bandBins_);
+        dirty = drawTickBanded(*pool, r, framebuffer_, segments, drawState_, bandBins_);
     else
-        drawTick(framebuffer_, swarm_, drawState_, 0, framebuffer_.height());
+        drawTick(framebuffer_, segments, drawState_, 0, framebuffer_.height());
     const double t2 = platform::nowMicroseconds();
     // The banded drawing has computed the rectangle already; it costs a pass over every bee.
-    if (!banded) dirty = tickDirtyRect(swarm_, framebuffer_.width(), framebuffer_.height());
+    if (!banded) dirty = tickDirtyRect(segments, framebuffer_.width(), framebuffer_.height());
     swarm_.finishTick();
 
     simulationTuner_.recordTick(s, t1 - t0);

@@ -205,6 +205,19 @@ void Swarm::stepBees(int64_t begin, int64_t end, BeeKernelFn kernel) {
     runKernel(begin, end, kernel);
 }
 
+SegmentView Swarm::segments() const {
+    const int32_t trail = config_.trail;
+    SegmentView view;
+    view.waspX[0] = wasp_.x0, view.waspX[1] = wasp_.x1, view.waspX[2] = wasp_.x2;
+    view.waspY[0] = wasp_.y0, view.waspY[1] = wasp_.y1, view.waspY[2] = wasp_.y2;
+    view.newBees = {xRow(0), yRow(0), xRow(1), yRow(1)};
+    view.oldBees = {xRow(trail), yRow(trail), xRow(trail + 1), yRow(trail + 1)};
+    view.count = count_;
+    view.trail = trail;
+    view.tick = tick_;
+    return view;
+}
+
 void Swarm::resize(int32_t width, int32_t height) {
     config_.width = std::max(1, width);
     config_.height = std::max(1, height);

@@ -7,13 +7,15 @@
 #include "common/aligned_buffer.h"
 #include "engine/bee_step.h"
 #include "engine/bsd_random.h"
+#include "raster/segment_view.h"
+#include "settings/historical_size.h"
 
 namespace quillmoor {
 
 struct SwarmConfig {
     uint8_t variant = 0;
-    int32_t width = 1152;
-    int32_t height = 900;
+    int32_t width = historicalWidth;
+    int32_t height = historicalHeight;
     int32_t bees = 100;
     int32_t beeAcceleration = 3;
     int32_t beeVelocity = 11;
@@ -74,6 +76,8 @@ public:
     const int16_t* yRow(int32_t k) const { return y_.data() + ringRow(k) * stride_; }
     const int16_t* velocityX() const { return vx_.data(); }
     const int16_t* velocityY() const { return vy_.data(); }
+    // The segments the current tick erases and draws.
+    SegmentView segments() const;
 
 private:
     int64_t ringRow(int32_t k) const { return (head_ + k) % rows_; }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "settings/historical_size.h"
+
 namespace quillmoor {
 
 namespace {
@@ -11,12 +13,13 @@ struct Size {
 };
 
 // Tried in this order when the configured historical size does not fit.
-constexpr Size standardSizes[] = {{1280, 1024}, {1152, 900}, {1024, 768}, {800, 600}, {640, 480}};
+constexpr Size standardSizes[] = {
+    {1280, 1024}, {historicalWidth, historicalHeight}, {1024, 768}, {800, 600}, {640, 480}};
 constexpr int32_t maxLogicalSide = 16384;
 
 Size historicalTarget(const Settings& settings, int32_t clientWidth, int32_t clientHeight) {
-    Size target{settings.HistoricalWidth > 0 ? settings.HistoricalWidth : 1152,
-                settings.HistoricalHeight > 0 ? settings.HistoricalHeight : 900};
+    Size target{settings.HistoricalWidth > 0 ? settings.HistoricalWidth : historicalWidth,
+                settings.HistoricalHeight > 0 ? settings.HistoricalHeight : historicalHeight};
     if (target.width <= clientWidth && target.height <= clientHeight) return target;
     for (Size s : standardSizes) {
         if (s.width <= clientWidth && s.height <= clientHeight) return s;

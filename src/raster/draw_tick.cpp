@@ -12,18 +12,6 @@ namespace {
 constexpr uint8_t backgroundIndex = 0;
 constexpr uint8_t xorValue = 1;  // the wasp index; XOR-ing it twice restores a pixel
 
-// Bee segments from the positions in one pair of ring rows to the next.
-struct SegmentRows {
-    const int16_t* fromX;
-    const int16_t* fromY;
-    const int16_t* toX;
-    const int16_t* toY;
-};
-
-SegmentRows segmentRows(const Swarm& swarm, int32_t newer) {
-    return {swarm.xRow(newer), swarm.yRow(newer), swarm.xRow(newer + 1), swarm.yRow(newer + 1)};
-}
-
 void drawBees(const LineTarget& target, const SegmentRows& rows, int64_t count, const std::span<const int32_t>* list,
               bool xorMode, uint8_t colour) {
     auto one = [&](int64_t i) {
@@ -62,27 +50,26 @@ struct Bounds {
 
 }  // namespace
 
-void drawTick(Framebuffer& framebuffer, const Swarm& swarm, const DrawState& state, int32_t lo, int32_t hi,
+void drawTick(Framebuffer& framebuffer, const SegmentView& segments, const DrawState& state, int32_t lo, int32_t hi,
               const BandLists* lists) {
     const LineTarget target = lineTarget(framebuffer, lo, hi);
     if (target.empty()) return;
 
-    const WaspState& w = swarm.wasp();
-    const uint64_t tick = swarm.tick();
-    const int32_t trail = swarm.config().trail;
-    const int64_t count = swarm.count();
+    const int16_t* wx = segments.waspX;
+    const int16_t* wy = segments.waspY;
+    const uint64_t tick = segments.tick;
+    const int32_t trail = segments.trail;
+    const int64_t count = segments.count;
     const bool xorMode = state.xorDraw;
     const uint8_t eraseColour = xorMode ? xorValue : backgroundIndex;
     const uint8_t waspColour = xorMode ? xorValue : state.waspIndex;
     const uint8_t beeColour = xorMode ? xorValue : state.beeIndex;
-    const SegmentRows oldBees = segmentRows(swarm, trail);
-    const SegmentRows newBees = segmentRows(swarm, 0);
     const std::span<const int32_t>* eraseList = lists ? &lists->erase : nullptr;
     const std::span<const int32_t>* drawList = lists ? &lists->draw : nullptr;
 
-    auto eraseOldWasp = [&] { drawLine(target, w.x1, w.y1, w.x2, w.y2, xorMode, eraseColour); };
-    auto drawNewWasp = [&] { drawLine(target, w.x0, w.y0, w.x1, w.y1, xorMode, waspColour); };
-    auto eraseOldBees = [&] { drawBees(target, oldBees, count, eraseList, xorMode, eraseColour); };
+    auto eraseOldWasp = [&] { drawLine(target, wx[1], wy[1], wx[2], wy[2], xorMode, eraseColour); };
+    auto drawNewWasp = [&] { drawLine(target, wx[0], wy[0], wx[1], wy[1], xorMode, waspColour); };
+    auto eraseOldBees = [&] { drawBees(target, segments.oldBees, count, eraseList, xorMode, eraseColour); };
 
     if (!state.xswarmOrder) {
         eraseOldWasp();
@@ -94,27 +81,30 @@ void drawTick(Framebuffer& framebuffer, const Swarm& swarm, const DrawState& sta
         drawNewWasp();
         if (tick >= uint64_t(trail)) eraseOldBees();
     }
-    drawBees(target, newBees, count, drawList, xorMode, beeColour);
+    drawBees(target, segments.newBees, count, drawList, xorMode, beeColour);
 }
 
-DirtyRect tickDirtyRect(const Swarm& swarm, int32_t width, int32_t height) {
-    const WaspState& w = swarm.wasp();
-    DirtyRect rect{std::min({w.x0, w.x1, w.x2}), std::min({w.y0, w.y1, w.y2}),
-                   std::max({w.x0, w.x1, w.x2}) + 1, std::max({w.y0, w.y1, w.y2}) + 1};
+DirtyRect tickDirtyRect(const SegmentView& segments, int32_t width, int32_t height) {
+    const int16_t* wx = segments.waspX;
+    const int16_t* wy = segments.waspY;
+    DirtyRect rect{std::min({wx[0], wx[1], wx[2]}), std::min({wy[0], wy[1], wy[2]}),
+                   std::max({wx[0], wx[1], wx[2]}) + 1, std::max({wy[0], wy[1], wy[2]}) + 1};
 
-    const int64_t count = swarm.count();
+    const int64_t count = segments.count;
     if (count > 0) {
-        // Both bee boxes are non-empty, so their union spans the rows 0, 1
-        // (new segments) and trail, trail + 1 (old segments).
-        const int32_t trail = swarm.config().trail;
+        // Both bee boxes are non-empty, so their union spans the end points
+        // of the new and of the old segments.
+        const SegmentRows& fresh = segments.newBees;
+        const SegmentRows& old = segments.oldBees;
         Bounds bx, by;
-        auto widen = [&](int32_t row) {
-            bx.widen(swarm.xRow(row), count);
-            by.widen(swarm.yRow(row), count);
+        auto widen = [&](const int16_t* x, const int16_t* y) {
+            bx.widen(x, count);
+            by.widen(y, count);
         };
-        widen(0);
-        widen(1);
-        for (int32_t row = std::max(2, trail); row <= trail + 1; ++row) widen(row);
+        widen(fresh.fromX, fresh.fromY);
+        widen(fresh.toX, fresh.toY);
+        if (old.fromX != fresh.toX) widen(old.fromX, old.fromY);  // trail 1 shares the row
+        widen(old.toX, old.toY);
         rect = unite(rect, DirtyRect{bx.lo, by.lo, bx.hi + 1, by.hi + 1});
     }
 

@@ -6,10 +6,10 @@
 #include <span>
 #include <vector>
 
-#include "engine/swarm.h"
 #include "raster/dirty_rect.h"
 #include "raster/draw_state.h"
 #include "raster/framebuffer.h"
+#include "raster/segment_view.h"
 
 namespace quillmoor {
 
@@ -24,11 +24,11 @@ struct BandLists {
 
 // Draws one tick, after the swarm steps and before the tick counter moves,
 // restricted to rows [lo, hi); without lists every bee is considered.
-void drawTick(Framebuffer& framebuffer, const Swarm& swarm, const DrawState& state, int32_t lo, int32_t hi,
+void drawTick(Framebuffer& framebuffer, const SegmentView& segments, const DrawState& state, int32_t lo, int32_t hi,
               const BandLists* lists = nullptr);
 
 // Everything the tick's erase and draw can touch, clipped to width x height.
-DirtyRect tickDirtyRect(const Swarm& swarm, int32_t width, int32_t height);
+DirtyRect tickDirtyRect(const SegmentView& segments, int32_t width, int32_t height);
 
 // Scratch of the banded tick; it only grows, so a tick allocates nothing once
 // it has reached the swarm's needs.
@@ -43,7 +43,7 @@ struct BandBins {
 
 // drawTick over all rows, cut into bands drawn by `threads` participants;
 // returns the tick's dirty rectangle, which the banding needs anyway.
-DirtyRect drawTickBanded(WorkerPool& pool, int32_t threads, Framebuffer& framebuffer, const Swarm& swarm,
-                    const DrawState& state, BandBins& bins);
+DirtyRect drawTickBanded(WorkerPool& pool, int32_t threads, Framebuffer& framebuffer, const SegmentView& segments,
+                         const DrawState& state, BandBins& bins);
 
 }  // namespace quillmoor

@@ -80,13 +80,12 @@ void prefixSum(int32_t* offsets, int64_t bands) {
 
 // Lists every bee in the bands its old and new segments touch, in ascending
 // bee order per band: one counting pass and one filling pass over the y rows.
-void fillBins(const Swarm& swarm, int32_t height, int64_t bands, BandBins& bins) {
-    const int64_t count = swarm.count();
-    const int32_t trail = swarm.config().trail;
-    const int16_t* oldFrom = swarm.yRow(trail);
-    const int16_t* oldTo = swarm.yRow(trail + 1);
-    const int16_t* newFrom = swarm.yRow(0);
-    const int16_t* newTo = swarm.yRow(1);
+void fillBins(const SegmentView& segments, int32_t height, int64_t bands, BandBins& bins) {
+    const int64_t count = segments.count;
+    const int16_t* oldFrom = segments.oldBees.fromY;
+    const int16_t* oldTo = segments.oldBees.toY;
+    const int16_t* newFrom = segments.newBees.fromY;
+    const int16_t* newTo = segments.newBees.toY;
     const uint16_t* rowBand = bins.rowBand.data();
 
     int32_t* eraseOffsets = atLeast(bins.eraseOffsets, size_t(bands) + 1);
@@ -119,7 +118,7 @@ void fillBins(const Swarm& swarm, int32_t height, int64_t bands, BandBins& bins)
 
 struct BandJob {
     Framebuffer* framebuffer;
-    const Swarm* swarm;
+    const SegmentView* segments;
     const DrawState* state;
     const BandBins* bins;
     BandCut cut;
@@ -132,17 +131,17 @@ struct BandJob {
             const int32_t d0 = bins.drawOffsets[size_t(band)], d1 = bins.drawOffsets[size_t(band) + 1];
             const BandLists lists{{bins.eraseList.data() + e0, size_t(e1 - e0)},
                                   {bins.drawList.data() + d0, size_t(d1 - d0)}};
-            drawTick(*job.framebuffer, *job.swarm, *job.state, job.cut.start(band), job.cut.start(band + 1), &lists);
+            drawTick(*job.framebuffer, *job.segments, *job.state, job.cut.start(band), job.cut.start(band + 1), &lists);
         }
     }
 };
 
 }  // namespace
 
-DirtyRect drawTickBanded(WorkerPool& pool, int32_t threads, Framebuffer& framebuffer, const Swarm& swarm,
+DirtyRect drawTickBanded(WorkerPool& pool, int32_t threads, Framebuffer& framebuffer, const SegmentView& segments,
                          const DrawState& state, BandBins& bins) {
     const int32_t height = framebuffer.height();
-    const DirtyRect rect = tickDirtyRect(swarm, framebuffer.width(), height);
+    const DirtyRect rect = tickDirtyRect(segments, framebuffer.width(), height);
     if (rect.empty()) return rect;
 
     const int64_t rows = rect.y1 - rect.y0;
@@ -154,9 +153,9 @@ DirtyRect drawTickBanded(WorkerPool& pool, int32_t threads, Framebuffer& framebu
     uint16_t* rowBand = atLeast(bins.rowBand, size_t(height));
     for (int64_t band = 0; band < bands; ++band)
         std::fill(rowBand + cut.start(band), rowBand + cut.start(band + 1), uint16_t(band));
-    fillBins(swarm, height, bands, bins);
+    fillBins(segments, height, bands, bins);
 
-    BandJob job{&framebuffer, &swarm, &state, &bins, cut};
+    BandJob job{&framebuffer, &segments, &state, &bins, cut};
     pool.parallelFor(bands, 1, threads, &BandJob::run, &job);
     return rect;
 }

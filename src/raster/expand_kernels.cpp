@@ -1,6 +1,5 @@
 #include "raster/expand_kernels.h"
 
-#include "engine/bee_kernels.h"
 #include "reports/cpu_features.h"
 
 namespace quillmoor {
@@ -12,7 +11,7 @@ struct ExpandKernelEntry {
     ExpandFn function;
 };
 
-// Usability follows the bee kernels of the same id (AVX2 for 3 and 4).
+// Ids 3 and 4 need AVX2 (kernelUsable).
 constexpr ExpandKernelEntry expandKernels[] = {
     {"Automatic", expandOptimized},
     {"Reference C++", expandReference},

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <vector>
 
-#include "raster/hsb_ramp.h"
+#include "settings/hsb_ramp.h"
 
 namespace quillmoor {
 

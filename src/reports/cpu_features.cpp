@@ -61,6 +61,10 @@ bool avx2Usable(const CpuFeatures& f) { return f.avx2 && f.avx && f.osSavesYmm; 
 
 bool avx2Usable() { return avx2Usable(cpuFeatures()); }
 
+bool kernelUsable(int32_t id, bool avx2) { return avx2 || (id != 3 && id != 4); }
+
+bool kernelUsable(int32_t id) { return kernelUsable(id, avx2Usable()); }
+
 std::string featureList(const CpuFeatures& f) {
     const struct {
         const char* name;

@@ -1,5 +1,6 @@
 #pragma once
 // What the processor offers and the operating system has enabled.
+#include <cstdint>
 #include <string>
 
 namespace quillmoor {
@@ -24,6 +25,10 @@ const CpuFeatures& cpuFeatures();
 // The one test that decides whether AVX2 code may run.
 bool avx2Usable(const CpuFeatures& features);
 bool avx2Usable();
+// Kernel ids 3 and 4 are the AVX2 ones in both kernel tables (bee step and
+// palette expansion): false for them when AVX2 is not usable, true for every other id.
+bool kernelUsable(int32_t id, bool avx2);
+bool kernelUsable(int32_t id);
 std::string featureList(const CpuFeatures& features);
 
 }  // namespace quillmoor

@@ -1,11 +1,16 @@
-// The run's pool and scheduler, sized by the performance profile and
-// calibrated before the first frame.
+#include "sched/create_scheduler.h"
+
 #include "common/diagnostic_log.h"
 #include "reports/cpu_topology.h"
-#include "sched/scheduler.h"
 #include "sched/worker_pool.h"
 
 namespace quillmoor {
+
+// Out of line, where WorkerPool is a complete type.
+SchedulerRun::SchedulerRun() = default;
+SchedulerRun::SchedulerRun(SchedulerRun&&) noexcept = default;
+SchedulerRun& SchedulerRun::operator=(SchedulerRun&&) noexcept = default;
+SchedulerRun::~SchedulerRun() = default;
 
 SchedulerRun createScheduler(const Settings& settings) {
     const int32_t cap = profileThreadCap(cpuTopology(), settings.PerformanceProfile, settings.ManualWorkers);

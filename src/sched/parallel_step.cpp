@@ -19,7 +19,9 @@ struct SimulationChunks {
 
 }  // namespace
 
-void stepAllBees(Swarm& swarm, BeeKernelFn kernel, WorkerPool* pool, int32_t threads) {
+void stepSwarm(Swarm& swarm, BeeKernelFn kernel, WorkerPool* pool, int32_t threads,
+               const std::optional<WaspPosition>& position) {
+    swarm.stepWasp(position);
     if (threads <= 1 || !pool) {
         swarm.stepBees(0, swarm.count(), kernel);
         return;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 
 #include "engine/swarm.h"
 
@@ -7,8 +8,10 @@ namespace quillmoor {
 
 class WorkerPool;
 
-// The bee half of a tick over all bees: on the calling thread when threads <= 1
-// or there is no pool, else in chunks of beeGrain bees with `threads` participants.
-void stepAllBees(Swarm& swarm, BeeKernelFn kernel, WorkerPool* pool, int32_t threads);
+// The simulation half of a tick: the wasp (or the caller's position), then
+// every bee; on the calling thread when threads <= 1 or there is no pool,
+// else in chunks of beeGrain bees with `threads` participants.
+void stepSwarm(Swarm& swarm, BeeKernelFn kernel, WorkerPool* pool, int32_t threads,
+               const std::optional<WaspPosition>& position = std::nullopt);
 
 }  // namespace quillmoor

@@ -10,9 +10,12 @@
 #include "raster/draw_tick.h"
 #include "raster/expand_kernels.h"
 #include "raster/framebuffer.h"
+#include "reports/cpu_features.h"
 #include "sched/parallel_step.h"
 #include "sched/thread_tuner.h"
 #include "sched/worker_pool.h"
+#include "settings/historical_size.h"
+#include "settings/settings.h"
 
 namespace quillmoor {
 
@@ -37,8 +40,8 @@ double finiteOr(double cost) { return std::isfinite(cost) ? cost : unusableCost;
 SwarmConfig calibrationWorld() {
     SwarmConfig c;
     c.variant = 0;
-    c.width = 1152;
-    c.height = 900;
+    c.width = historicalWidth;
+    c.height = historicalHeight;
     c.bees = 8192;
     c.seed = 12345;
     c.driftEvery = 0;
@@ -53,10 +56,30 @@ void busyWait(void*, int64_t first, int64_t end) {
     }
 }
 
-// The simulation half of a tick with `threads` participants.
-void stepWorld(Swarm& swarm, BeeKernelFn kernel, WorkerPool* pool, int32_t threads) {
-    swarm.stepWasp();
-    stepAllBees(swarm, kernel, pool, threads);
+struct KernelChoice {
+    int32_t id;
+    double cost;  // ns per item of the chosen kernel
+};
+
+// The same rule for both kernel families: every usable id 1 .. 4 is timed
+// in order, a later one wins only when strictly cheaper than the best so far
+// (`start` while nothing finite was measured), and a setting that names a
+// usable kernel overrides the measurement.
+template <typename CostFn>
+KernelChoice chooseKernel(int32_t setting, int32_t start, CostFn&& costOf) {
+    double costs[5] = {unusableCost, unusableCost, unusableCost, unusableCost, unusableCost};
+    int32_t best = start;
+    double bestCost = unusableCost;
+    for (int32_t id = 1; id <= 4; ++id) {
+        if (!kernelUsable(id)) continue;
+        costs[id] = finiteOr(costOf(id));
+        if (costs[id] < bestCost) {
+            bestCost = costs[id];
+            best = id;
+        }
+    }
+    if (setting >= 1 && setting <= 4 && kernelUsable(setting)) best = setting;
+    return {best, costs[best]};
 }
 
 DrawState calibrationDrawState() {
@@ -84,66 +107,60 @@ double Scheduler::tolerance() const {
 void Scheduler::calibrate(int32_t beeKernelSetting, int32_t expandKernelSetting) {
     Swarm swarm;
     swarm.init(calibrationWorld());
+    measureBeeKernels(swarm, beeKernelSetting);
+    measureRaster(swarm);
+    measureExpansion(expandKernelSetting);
+    measureForkJoin();
+}
+
+void Scheduler::measureBeeKernels(Swarm& swarm, int32_t beeKernelSetting) {
     const double bees = double(swarm.count());
-
-    double bestBee = unusableCost;
-    double beeCost[5] = {};
-    beeKernelId_ = 1;
-    for (int32_t id = 1; id <= 4; ++id) {
-        beeCost[id] = unusableCost;
-        if (!kernelUsable(id)) continue;
+    const KernelChoice choice = chooseKernel(beeKernelSetting, 1, [&](int32_t id) {
         const BeeKernelFn kernel = beeKernelFunction(id);
-        beeCost[id] = finiteOr(medianMicroseconds(9, [&] {
-                                   stepWorld(swarm, kernel, nullptr, 1);
-                                   swarm.finishTick();
-                               }) * 1000.0 / bees);
-        if (beeCost[id] < bestBee) {
-            bestBee = beeCost[id];
-            beeKernelId_ = id;
-        }
-    }
-    if (beeKernelSetting >= 1 && beeKernelSetting <= 4 && kernelUsable(beeKernelSetting)) beeKernelId_ = beeKernelSetting;
-    nsPerBee_ = beeCost[beeKernelId_];
+        return medianMicroseconds(9, [&] {
+                   stepSwarm(swarm, kernel, nullptr, 1);
+                   swarm.finishTick();
+               }) * 1000.0 / bees;
+    });
+    beeKernelId_ = choice.id;
+    nsPerBee_ = choice.cost;
+}
 
-    Framebuffer framebuffer(1152, 900);
+void Scheduler::measureRaster(Swarm& swarm) {
+    Framebuffer framebuffer(historicalWidth, historicalHeight);
     const DrawState state = calibrationDrawState();
     const BeeKernelFn chosen = beeKernelFunction(beeKernelId_);
     const double tickAndDraw = medianMicroseconds(7, [&] {
-        stepWorld(swarm, chosen, nullptr, 1);
-        drawTick(framebuffer, swarm, state, 0, framebuffer.height());
+        stepSwarm(swarm, chosen, nullptr, 1);
+        drawTick(framebuffer, swarm.segments(), state, 0, framebuffer.height());
         swarm.finishTick();
     });
-    nsPerSegment_ = std::max(tickAndDraw * 1000.0 / bees - nsPerBee_, 0.1);
+    nsPerSegment_ = std::max(tickAndDraw * 1000.0 / double(swarm.count()) - nsPerBee_, 0.1);
+}
 
+void Scheduler::measureExpansion(int32_t expandKernelSetting) {
+    const Framebuffer framebuffer(historicalWidth, historicalHeight);
     uint32_t grey[256];
     for (uint32_t i = 0; i < 256; ++i) grey[i] = i * 0x010101u;
     std::vector<uint32_t> row(size_t(framebuffer.width()));
     const double pixels = double(framebuffer.width()) * framebuffer.height();
-    double bestExpand = unusableCost;
-    expandKernelId_ = 2;
-    for (int32_t id = 1; id <= 4; ++id) {
-        if (!kernelUsable(id)) continue;
-        const ExpandFn expand = expandKernelFunction(id);
-        const double cost = finiteOr(medianMicroseconds(7, [&] {
-                                         for (int32_t y = 0; y < framebuffer.height(); ++y)
-                                             expand(framebuffer.pixels() + int64_t(y) * framebuffer.stride(),
-                                                    row.data(), framebuffer.width(), grey);
-                                     }) * 1000.0 / pixels);
-        if (cost < bestExpand) {
-            bestExpand = cost;
-            expandKernelId_ = id;
-        }
-    }
-    if (expandKernelSetting >= 1 && expandKernelSetting <= 4 && kernelUsable(expandKernelSetting))
-        expandKernelId_ = expandKernelSetting;
+    expandKernelId_ = chooseKernel(expandKernelSetting, 2, [&](int32_t id) {
+                          const ExpandFn expand = expandKernelFunction(id);
+                          return medianMicroseconds(7, [&] {
+                                     for (int32_t y = 0; y < framebuffer.height(); ++y)
+                                         expand(framebuffer.pixels() + int64_t(y) * framebuffer.stride(),
+                                                row.data(), framebuffer.width(), grey);
+                                 }) * 1000.0 / pixels;
+                      }).id;
+}
 
+void Scheduler::measureForkJoin() {
     forkJoin_.clear();
-    if (pool_ && participantCap_ > 1) {
-        for (int32_t p : threadCandidates(participantCap_)) {
-            if (p < 2) continue;
-            const double us = medianMicroseconds(31, [&] { pool_->parallelFor(p, 1, p, busyWait, nullptr); });
-            forkJoin_.push_back({p, std::max(us * 1000.0 - 20000.0, 0.0)});
-        }
+    if (!pool_ || participantCap_ <= 1) return;
+    for (int32_t p : threadCandidates(participantCap_)) {
+        if (p < 2) continue;
+        const double us = medianMicroseconds(31, [&] { pool_->parallelFor(p, 1, p, busyWait, nullptr); });
+        forkJoin_.push_back({p, std::max(us * 1000.0 - 20000.0, 0.0)});
     }
 }
 
@@ -187,7 +204,7 @@ ThreadPlan Scheduler::planThreads(const SwarmConfig& world, int32_t framebufferW
     const BeeKernelFn kernel = beeKernelFunction(beeKernelId_);
     const double warmUpStart = platform::nowMicroseconds();
     for (int t = 0; t < 600 && platform::nowMicroseconds() - warmUpStart < 60000.0; ++t) {
-        stepWorld(swarm, kernel, nullptr, 1);
+        stepSwarm(swarm, kernel, nullptr, 1);
         swarm.finishTick();
     }
 
@@ -203,12 +220,12 @@ ThreadPlan Scheduler::planThreads(const SwarmConfig& world, int32_t framebufferW
         int counted = 0;
         for (int iteration = 0; iteration < 40; ++iteration) {
             const double t0 = platform::nowMicroseconds();
-            stepWorld(swarm, kernel, pool_, c);
+            stepSwarm(swarm, kernel, pool_, c);
             const double t1 = platform::nowMicroseconds();
             if (r > 1)
-                drawTickBanded(*pool_, r, framebuffer, swarm, state, bins);
+                drawTickBanded(*pool_, r, framebuffer, swarm.segments(), state, bins);
             else
-                drawTick(framebuffer, swarm, state, 0, framebuffer.height());
+                drawTick(framebuffer, swarm.segments(), state, 0, framebuffer.height());
             const double t2 = platform::nowMicroseconds();
             swarm.finishTick();
             if (iteration < 2) continue;
@@ -240,11 +257,5 @@ int32_t fewestThreadsWithin(const std::vector<int32_t>& candidates, const std::v
         if (times[i] <= tolerance * best) return candidates[i];
     return candidates.front();
 }
-
-// Out of line, where WorkerPool is a complete type.
-SchedulerRun::SchedulerRun() = default;
-SchedulerRun::SchedulerRun(SchedulerRun&&) noexcept = default;
-SchedulerRun& SchedulerRun::operator=(SchedulerRun&&) noexcept = default;
-SchedulerRun::~SchedulerRun() = default;
 
 }  // namespace quillmoor

@@ -3,12 +3,10 @@
 // historical swarms run on one thread, larger ones are timed on a scratch copy
 // of the very swarm on this machine.
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/swarm.h"
-#include "settings/settings.h"
 
 namespace quillmoor {
 
@@ -50,6 +48,12 @@ public:
     int32_t expandKernelId() const { return expandKernelId_; }
 
 private:
+    // One measurement each; the raster one continues the bee one's swarm.
+    void measureBeeKernels(Swarm& swarm, int32_t beeKernelSetting);
+    void measureRaster(Swarm& swarm);
+    void measureExpansion(int32_t expandKernelSetting);
+    void measureForkJoin();
+
     int32_t profile_;
     int32_t manualWorkers_;
     int32_t participantCap_;
@@ -64,18 +68,5 @@ private:
 // The first (smallest) candidate whose time is within tolerance x the best time.
 int32_t fewestThreadsWithin(const std::vector<int32_t>& candidates, const std::vector<double>& times,
                             double tolerance);
-
-// The run's pool and its calibrated scheduler; the pool outlives the scheduler.
-struct SchedulerRun {
-    std::unique_ptr<WorkerPool> pool;
-    std::unique_ptr<Scheduler> scheduler;
-
-    SchedulerRun();
-    SchedulerRun(SchedulerRun&&) noexcept;
-    SchedulerRun& operator=(SchedulerRun&&) noexcept;
-    ~SchedulerRun();
-};
-
-SchedulerRun createScheduler(const Settings& settings);
 
 }  // namespace quillmoor

@@ -1,6 +1,6 @@
 #include "settings/palette_text.h"
 
-#include "raster/colour_text.h"
+#include "settings/colour_text.h"
 
 namespace quillmoor {
 

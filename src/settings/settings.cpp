@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "raster/hsb_ramp.h"
+#include "settings/hsb_ramp.h"
 
 namespace quillmoor {
 

@@ -1,15 +1,17 @@
 #include "settings/settings_store.h"
 
+#include <windows.h>
+
 #include <algorithm>
 #include <vector>
 
+#include "common/win_owners.h"
 #include "settings/palette_text.h"
+#include "settings/registry_text.h"
 
 namespace quillmoor {
 
 namespace {
-
-constexpr DWORD maximumStringBytes = 65536;
 
 // Every stored field in the stored order, with its encoding; the codec either
 // reads or writes.
@@ -134,32 +136,14 @@ private:
 
 }  // namespace
 
-bool readStringValue(HKEY key, const wchar_t* name, std::wstring& text) {
-    // The stored size decides, before the value is read: RegGetValueW counts
-    // a terminating zero that it adds to a value stored without one.
-    DWORD type = 0;
-    DWORD storedBytes = 0;
-    if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &storedBytes) != ERROR_SUCCESS) return false;
-    if (type != REG_SZ || storedBytes > maximumStringBytes) return false;
-    // Room for the zero that RegGetValueW appends when the value has none.
-    std::vector<wchar_t> buffer(storedBytes / sizeof(wchar_t) + 2, L'\0');
-    DWORD bytes = DWORD(buffer.size() * sizeof(wchar_t));
-    if (RegGetValueW(key, nullptr, name, RRF_RT_REG_SZ, nullptr, buffer.data(), &bytes) != ERROR_SUCCESS)
-        return false;
-    // Only whole characters that were stored; a zero added by the system is not needed.
-    const size_t characters = std::min(bytes, storedBytes) / sizeof(wchar_t);
-    text.assign(buffer.data(), std::find(buffer.data(), buffer.data() + characters, L'\0'));
-    return true;
-}
-
 bool readSettingsKey(Settings& out, const wchar_t* path) {
     out = Settings{};
-    HKEY key;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-    FieldReader reader(key);
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &opened) != ERROR_SUCCESS) return false;
+    const UniqueRegKey key(opened);
+    FieldReader reader(key.get());
     forEachField(reader, out);
     validateSettings(out);
-    RegCloseKey(key);
     return true;
 }
 
@@ -173,17 +157,17 @@ Settings loadSettings(bool pending) {
 bool saveSettings(const Settings& settings, const wchar_t* path) {
     Settings copy = settings;
     validateSettings(copy);
-    HKEY key;
+    HKEY created = nullptr;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE, nullptr,
-                        &key, nullptr) != ERROR_SUCCESS)
+                        &created, nullptr) != ERROR_SUCCESS)
         return false;
-    FieldWriter writer(key);
+    const UniqueRegKey key(created);
+    FieldWriter writer(key.get());
     // A version written by another release of the program is kept.
     DWORD schemaVersion = 0;
-    if (!readDword(key, L"SchemaVersion", schemaVersion) || schemaVersion == 0) schemaVersion = 1;
+    if (!readDword(key.get(), L"SchemaVersion", schemaVersion) || schemaVersion == 0) schemaVersion = 1;
     writer.dword(L"SchemaVersion", schemaVersion);
     forEachField(writer, copy);
-    RegCloseKey(key);
     return writer.allWritten();
 }
 

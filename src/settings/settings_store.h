@@ -1,10 +1,6 @@
 #pragma once
 // Settings in the current user's registry hive: one value per field under the
 // main key, and a pending copy that the settings dialog hands to a child it starts.
-#include <windows.h>
-
-#include <string>
-
 #include "settings/settings.h"
 
 namespace quillmoor {
@@ -21,7 +17,5 @@ Settings loadSettings(bool pending);
 bool saveSettings(const Settings& settings, const wchar_t* path);
 // Removes the key and everything below it; a missing key counts as removed.
 bool deleteSettingsKey(const wchar_t* path);
-// A REG_SZ value of at most 65536 stored bytes, up to its first zero character.
-bool readStringValue(HKEY key, const wchar_t* name, std::wstring& text);
 
 }  // namespace quillmoor

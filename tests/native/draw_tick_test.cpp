@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/swarm.h"
 #include "raster/line.h"
 #include "sched/worker_pool.h"
 
@@ -131,7 +132,7 @@ TEST(DrawTick, FollowsEachVariantsOrderAndEraseConditions) {
         for (int tick = 0; tick < 150; ++tick) {
             stepSwarm(swarm);
             state.beeIndex = uint8_t(2 + tick % 5);
-            drawTick(fb, swarm, state, 0, fb.height());
+            drawTick(fb, swarm.segments(), state, 0, fb.height());
             model.draw(swarm, state);
             ASSERT_TRUE(sameBytes(fb, model.framebuffer())) << "tick " << tick;
             swarm.finishTick();
@@ -146,7 +147,7 @@ TEST(DrawTick, XorFirstTickErasesNothingAndHoldsOnlyZeroAndOne) {
     DrawState state = drawState({1, 1, true});
     state.beeIndex = 9;
     stepSwarm(swarm);
-    drawTick(fb, swarm, state, 0, fb.height());
+    drawTick(fb, swarm.segments(), state, 0, fb.height());
     EXPECT_TRUE(std::all_of(fb.pixels(), fb.pixels() + fb.size(), [](uint8_t b) { return b <= 1; }));
     // Each new segment was XOR-ed once: the pixel count has the parity of the coverage.
     Framebuffer coverage(200, 150);
@@ -179,7 +180,7 @@ TEST(DrawTick, TrailTwoErasesTheSegmentOfTwoTicksBeforeFromTheThirdTick) {
             return copy;
         }();
         state.beeIndex = uint8_t(10 + tick);
-        drawTick(fb, swarm, state, 0, size);
+        drawTick(fb, swarm.segments(), state, 0, size);
         const WaspState& w = swarm.wasp();
         const Framebuffer oldWasp = segmentMask(size, size, {w.x1, w.y1, w.x2, w.y2});
         const Framebuffer newWasp = segmentMask(size, size, {w.x0, w.y0, w.x1, w.y1});
@@ -214,8 +215,8 @@ TEST(TickDirtyRect, CoversEveryChangedPixelAndMatchesTheSegmentBoxes) {
             stepSwarm(swarm);
             std::memcpy(before.data(), fb.pixels(), before.size());
             state.beeIndex = uint8_t(2 + tick % 7);
-            drawTick(fb, swarm, state, 0, fb.height());
-            const DirtyRect r = tickDirtyRect(swarm, fb.width(), fb.height());
+            drawTick(fb, swarm.segments(), state, 0, fb.height());
+            const DirtyRect r = tickDirtyRect(swarm.segments(), fb.width(), fb.height());
             for (int32_t y = 0; y < fb.height(); ++y)
                 for (int32_t x = 0; x < fb.width(); ++x)
                     if (fb.at(x, y) != before[size_t(y) * size_t(fb.stride()) + size_t(x)]) {
@@ -258,9 +259,9 @@ TEST(TickDirtyRect, TickOutsideTheFramebufferIsEmptyAndChangesNothing) {
     BandBins bins;
     DrawState state;
     state.beeIndex = 5;
-    EXPECT_EQ(tickDirtyRect(swarm, fb.width(), fb.height()), DirtyRect{});
-    drawTick(fb, swarm, state, 0, fb.height());
-    EXPECT_EQ(drawTickBanded(pool, 3, fb, swarm, state, bins), DirtyRect{});
+    EXPECT_EQ(tickDirtyRect(swarm.segments(), fb.width(), fb.height()), DirtyRect{});
+    drawTick(fb, swarm.segments(), state, 0, fb.height());
+    EXPECT_EQ(drawTickBanded(pool, 3, fb, swarm.segments(), state, bins), DirtyRect{});
     EXPECT_TRUE(std::all_of(fb.pixels(), fb.pixels() + fb.size(), [](uint8_t b) { return b == 3; }));
 }
 
@@ -284,10 +285,10 @@ void expectBandedMatches(const SwarmConfig& config, const DrawState& state, Work
     for (int tick = 0; tick < ticks; ++tick) {
         stepSwarm(swarm);
         s.beeIndex = uint8_t(2 + tick % 64);
-        drawTick(single, swarm, s, 0, height);
-        const DirtyRect handedBack = drawTickBanded(pool, threads, banded, swarm, s, bins);
+        drawTick(single, swarm.segments(), s, 0, height);
+        const DirtyRect handedBack = drawTickBanded(pool, threads, banded, swarm.segments(), s, bins);
         ASSERT_TRUE(sameBytes(single, banded)) << "tick " << tick << " threads " << threads;
-        ASSERT_EQ(handedBack, tickDirtyRect(swarm, width, height)) << "tick " << tick;
+        ASSERT_EQ(handedBack, tickDirtyRect(swarm.segments(), width, height)) << "tick " << tick;
         swarm.finishTick();
     }
 }
@@ -324,7 +325,7 @@ TEST(DrawTickBanded, TickAllocatesNothingOnceTheBinsHaveGrown) {
         swarm.init(config);
         for (int tick = 0; tick < 30; ++tick) {
             stepSwarm(swarm);
-            drawTickBanded(pool, 4, fb, swarm, drawState(s), bins);
+            drawTickBanded(pool, 4, fb, swarm.segments(), drawState(s), bins);
             swarm.finishTick();
         }
     };

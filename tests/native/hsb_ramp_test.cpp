@@ -1,4 +1,4 @@
-#include "raster/hsb_ramp.h"
+#include "settings/hsb_ramp.h"
 
 #include <gtest/gtest.h>
 

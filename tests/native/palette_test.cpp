@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "raster/colour_text.h"
-#include "raster/hsb_ramp.h"
+#include "settings/colour_text.h"
+#include "settings/hsb_ramp.h"
 
 namespace quillmoor {
 namespace {

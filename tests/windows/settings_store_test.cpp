@@ -1,4 +1,5 @@
 #include "settings/settings_store.h"
+#include "settings/registry_text.h"
 
 #include <aclapi.h>
 #include <winternl.h>
