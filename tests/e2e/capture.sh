@@ -136,7 +136,7 @@ for arg in /capture /capture:; do
     timeout 60 wine "$SCR" "$arg" >/dev/null 2>&1 &
     pid=$!
     w=$(timeout 30 xdotool search --sync --name '^Quillmoor$' 2>/dev/null | head -1)
-    if [ -n "$w" ]; then xdotool key --window "$w" Return >/dev/null 2>&1; else fail "$arg: no usage box"; kill "$pid"; fi
+    if [ -n "$w" ]; then timeout 10 xdotool windowfocus --sync "$w" key Return >/dev/null 2>&1; else fail "$arg: no usage box"; kill "$pid"; fi
     wait "$pid"; rc=$?
     [ -n "$w" ] && { [ "$rc" -eq 2 ] && pass "$arg: usage box, exit 2" || fail "$arg: exit $rc"; }
 done

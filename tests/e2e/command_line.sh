@@ -10,7 +10,8 @@ expect_usage() {
     local pid=$! w rc
     w=$(timeout 30 xdotool search --sync --name '^Quillmoor$' 2>/dev/null | head -1)
     if [ -z "$w" ]; then fail "$*: no usage box"; kill "$pid" 2>/dev/null; wait "$pid"; return; fi
-    xdotool key --window "$w" Return >/dev/null 2>&1
+    # Without a window manager nothing gives the box the focus.
+    timeout 10 xdotool windowfocus --sync "$w" key Return >/dev/null 2>&1
     wait "$pid"; rc=$?
     [ "$rc" -eq 2 ] && pass "$*: usage box, exit 2" || fail "$*: exit $rc, expected 2"
 }
