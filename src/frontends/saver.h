@@ -1,0 +1,11 @@
+#pragma once
+#include "app/command_line.h"
+
+namespace quillmoor {
+
+// The full-screen screen saver (/s): a window on every monitor, a swarm on
+// each chosen one, closed by the user's first input. Exit code 0, or 1 when
+// no window could be created.
+int runSaver(const CommandLine& commandLine);
+
+}  // namespace quillmoor

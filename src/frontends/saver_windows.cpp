@@ -1,0 +1,320 @@
+#include "frontends/saver_windows.h"
+
+#include <wtsapi32.h>
+
+#include <algorithm>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "common/diagnostic_log.h"
+#include "common/text_files.h"
+#include "common/win_owners.h"
+#include "engine/swarm.h"
+#include "frontends/saver_input.h"
+#include "frontends/thread_wait.h"
+#include "present/monitors.h"
+#include "sched/scheduler.h"
+#include "settings/settings_store.h"
+
+namespace quillmoor {
+
+namespace {
+
+constexpr wchar_t saverClassName[] = L"QuillmoorSaver";
+constexpr UINT rebuildMessage = WM_APP + 1;
+constexpr UINT_PTR settleTimerId = 1;
+constexpr UINT settleMs = 500;
+constexpr DWORD stopLimitMs = 5000;
+// A saver nobody touches gets no messages, so this wakes the loop to notice
+// that every surface has failed.
+constexpr UINT failureCheckMs = 1000;
+
+struct SaverWindow {
+    HWND window = nullptr;
+    std::unique_ptr<SaverSwarm> swarm;  // null on a black monitor
+};
+
+// The windows built together, in monitor order. The session registration
+// belongs to this set: it was made on its first window and goes with it.
+struct SaverWindowSet {
+    std::vector<SaverWindow> windows;
+    bool sessionRegistered = false;
+};
+
+struct SaverState {
+    Settings settings;
+    SchedulerRun scheduler;
+    SwarmMaker makeSwarm;
+    SaverWindowSet current;
+    SaverInputState input;
+    bool closing = false;
+};
+
+// Set before the first window exists, cleared after the last is destroyed.
+SaverState* saver = nullptr;
+
+CursorPoint cursorPosition() {
+    POINT p{};
+    GetCursorPos(&p);
+    return {p.x, p.y};
+}
+
+void closeSaver(const wchar_t* reason) {
+    if (!saver || saver->closing) return;
+    saver->closing = true;
+    logLine(L"saver: closing (%s)", reason);
+    PostQuitMessage(0);
+}
+
+void judgeInput(SaverInput kind, uint32_t sessionCode = 0) {
+    if (!saver) return;
+    const SaverInputEvent event{kind, GetTickCount64(), kind == SaverInput::MouseMove ? cursorPosition() : CursorPoint{},
+                                sessionCode};
+    if (const wchar_t* reason = saverCloseReason(event, saver->input)) closeSaver(reason);
+}
+
+bool showsSwarm(HWND window) {
+    if (!saver) return false;
+    const auto& windows = saver->current.windows;
+    return std::any_of(windows.begin(), windows.end(),
+                       [window](const SaverWindow& w) { return w.window == window && w.swarm; });
+}
+
+void paintWindow(HWND window) {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    // The render thread draws a swarm window; everything else stays black.
+    if (dc && !showsSwarm(window)) FillRect(dc, &paint.rcPaint, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    EndPaint(window, &paint);
+}
+
+bool isSwallowedCommand(WPARAM command) {
+    switch (command & 0xFFF0) {  // the low four bits are the system's own
+        case SC_NEXTWINDOW:
+        case SC_PREVWINDOW:
+        case SC_KEYMENU:
+        case SC_TASKLIST:
+        case SC_SCREENSAVE:
+            return true;
+        default:
+            return false;
+    }
+}
+
+LRESULT CALLBACK saverWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_PAINT:
+            paintWindow(window);
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_SETCURSOR:
+            SetCursor(nullptr);
+            return 1;
+        case WM_CLOSE:
+            closeSaver(L"WM_CLOSE");
+            return 0;
+        case WM_ACTIVATEAPP:
+            if (!wParam) judgeInput(SaverInput::Deactivation);
+            return 0;
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+            logLine(L"saver: key message 0x%04X vk 0x%02X lParam 0x%08X", message, unsigned(wParam), uint32_t(lParam));
+            judgeInput(SaverInput::Key);
+            return 0;
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN:
+        case WM_XBUTTONDOWN:
+        case WM_MOUSEWHEEL:
+        case WM_MOUSEHWHEEL:
+            judgeInput(SaverInput::MouseButton);
+            return 0;
+        case WM_MOUSEMOVE:
+            if (saver && saver->input.rebuilding) break;
+            judgeInput(SaverInput::MouseMove);
+            return 0;
+        case WM_WTSSESSION_CHANGE:
+            judgeInput(SaverInput::SessionChange, uint32_t(wParam));
+            return 0;
+        case WM_SYSCOMMAND:
+            if (isSwallowedCommand(wParam)) return 0;
+            break;
+        case WM_DISPLAYCHANGE:
+            // Every top-level window hears of one change: one settle timer, on
+            // the current first window, however many windows were told.
+            if (saver && !saver->current.windows.empty())
+                SetTimer(saver->current.windows.front().window, settleTimerId, settleMs, nullptr);
+            return 0;
+        case WM_TIMER:
+            if (wParam != settleTimerId) break;
+            KillTimer(window, settleTimerId);
+            if (saver && !saver->closing) PostThreadMessageW(GetCurrentThreadId(), rebuildMessage, 0, 0);
+            return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void registerSaverClass() {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
+    windowClass.lpfnWndProc = saverWindowProc;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(100));
+    windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(100), IMAGE_ICON,
+                                                        GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    windowClass.lpszClassName = saverClassName;
+    RegisterClassExW(&windowClass);  // fails harmlessly when a previous run registered it
+}
+
+// A started swarm, or null when its render thread could not be made: the
+// monitor then stays black.
+std::unique_ptr<SaverSwarm> startSwarm(const SaverState& state, HWND window, int32_t index) {
+    std::unique_ptr<SaverSwarm> swarm =
+        state.makeSwarm(window, state.settings, surfaceSeed(index, state.settings.RandomSeed, state.settings.Seed),
+                        state.scheduler.scheduler.get(), index);
+    try {
+        swarm->start();
+    } catch (const std::system_error& error) {
+        logLine(L"saver: surface %d could not start: %s; its monitor stays black", index,
+                utf8ToWide(error.what()).c_str());
+        return nullptr;
+    }
+    return swarm;
+}
+
+SaverWindowSet buildSaverWindows(const SaverState& state) {
+    SaverWindowSet set;
+    const std::vector<MonitorInfo> all = enumerateMonitors();
+    const std::vector<MonitorInfo> chosen = selectMonitors(state.settings, all);
+    int32_t animatedCount = 0;
+    for (const MonitorInfo& monitor : all) {
+        const bool animated = std::any_of(chosen.begin(), chosen.end(),
+                                          [&monitor](const MonitorInfo& m) { return m.handle == monitor.handle; });
+        HWND window = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, saverClassName, L"Quillmoor",
+                                      WS_POPUP | WS_VISIBLE, monitor.rect.left, monitor.rect.top, monitor.width(),
+                                      monitor.height(), nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        if (!window) continue;
+        SaverWindow entry{window, nullptr};
+        if (animated) entry.swarm = startSwarm(state, window, animatedCount++);
+        set.windows.push_back(std::move(entry));
+        logLine(L"saver: monitor %s %dx%d at %d,%d %s", describeMonitor(monitor).c_str(), monitor.width(),
+                monitor.height(), monitor.rect.left, monitor.rect.top, animated ? L"animated" : L"black");
+    }
+    if (!set.windows.empty()) {
+        HWND first = set.windows.front().window;
+        SetForegroundWindow(first);
+        SetFocus(first);
+        set.sessionRegistered = WTSRegisterSessionNotification(first, NOTIFY_FOR_THIS_SESSION) != FALSE;
+    }
+    return set;
+}
+
+void teardownSaverWindows(SaverWindowSet set) {
+    // The desktop comes back first; stopping the render threads takes longer.
+    for (const SaverWindow& w : set.windows) ShowWindow(w.window, SW_HIDE);
+    std::vector<HANDLE> running;
+    for (const SaverWindow& w : set.windows) {
+        if (!w.swarm) continue;
+        w.swarm->requestStop();
+        if (HANDLE thread = w.swarm->threadHandle()) running.push_back(thread);
+    }
+    const ThreadWaitResult waited = waitForThreadsDispatching(std::move(running), stopLimitMs, rebuildMessage);
+    if (!waited.allEnded) {
+        logLine(L"saver: render threads did not stop within 5 s; exiting");
+        // Not ExitProcess: library detach code could wait for a lock that a
+        // thread still running holds, and the process would never end.
+        TerminateProcess(GetCurrentProcess(), 0);
+    }
+    // What the main loop must still see.
+    if (waited.keptMessage) PostThreadMessageW(GetCurrentThreadId(), rebuildMessage, 0, 0);
+    if (waited.quitCode) PostQuitMessage(*waited.quitCode);
+
+    for (SaverWindow& w : set.windows) w.swarm.reset();
+    if (set.sessionRegistered) WTSUnRegisterSessionNotification(set.windows.front().window);
+    for (const SaverWindow& w : set.windows) DestroyWindow(w.window);
+}
+
+void restartInputRule(SaverState& state) {
+    state.input.referenceCursor = cursorPosition();
+    state.input.startTick = GetTickCount64();
+}
+
+void rebuildSaverWindows(SaverState& state) {
+    logLine(L"saver: display configuration changed; rebuilding windows");
+    state.input.rebuilding = true;
+    SaverWindowSet old = std::exchange(state.current, {});
+    // The new swarms start before the old ones stop: the screen is never empty.
+    state.current = buildSaverWindows(state);
+    teardownSaverWindows(std::move(old));
+    restartInputRule(state);
+    state.input.rebuilding = false;
+    if (state.current.windows.empty()) closeSaver(L"no monitor");
+}
+
+bool everySwarmFailed(const SaverWindowSet& set) {
+    bool any = false;
+    for (const SaverWindow& w : set.windows) {
+        if (!w.swarm) continue;
+        if (!w.swarm->failed()) return false;
+        any = true;
+    }
+    return any;
+}
+
+}  // namespace
+
+int runSaverWith(const CommandLine& commandLine, const SwarmMaker& makeSwarm) {
+    SetLastError(ERROR_SUCCESS);
+    UniqueHandle mutex(CreateMutexW(nullptr, TRUE, L"Local\\Quillmoor.Saver"));
+    if (GetLastError() == ERROR_ALREADY_EXISTS) return 0;  // a saver already runs in this session
+
+    SaverState state;
+    state.settings = loadSettings(commandLine.pending);
+    startLog(state.settings.DiagnosticLogging);
+    logLine(L"saver: start, %s", describeSettings(state.settings).c_str());
+    state.scheduler = createScheduler(state.settings);
+    state.makeSwarm = makeSwarm;
+    registerSaverClass();
+    saver = &state;
+    restartInputRule(state);
+
+    int exitCode = 0;
+    state.current = buildSaverWindows(state);
+    if (state.current.windows.empty()) {
+        // Nothing could ever close a saver without a window, and it would
+        // keep the mutex from every later start.
+        logLine(L"saver: no window could be created");
+        exitCode = 1;
+    } else {
+        ShowCursor(FALSE);
+        const UINT_PTR failureCheck = SetTimer(nullptr, 0, failureCheckMs, nullptr);
+        MSG message;
+        BOOL got;
+        while ((got = GetMessageW(&message, nullptr, 0, 0)) > 0) {
+            if (!message.hwnd && message.message == rebuildMessage) {
+                if (!state.closing) rebuildSaverWindows(state);
+                continue;
+            }
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+            if (everySwarmFailed(state.current)) closeSaver(L"all surfaces failed");
+        }
+        if (got == 0) exitCode = int(message.wParam);
+        KillTimer(nullptr, failureCheck);
+        state.closing = true;  // also after a quit from outside: no rebuild from here on
+        ShowCursor(TRUE);
+        teardownSaverWindows(std::exchange(state.current, {}));
+    }
+    saver = nullptr;
+    ReleaseMutex(mutex.get());
+    logLine(L"saver: exit");
+    return exitCode;
+}
+
+}  // namespace quillmoor
