@@ -14,7 +14,7 @@
 #include "frontends/saver_input.h"
 #include "frontends/thread_wait.h"
 #include "present/monitors.h"
-#include "sched/scheduler.h"
+#include "sched/create_scheduler.h"
 #include "settings/settings_store.h"
 
 namespace quillmoor {
