@@ -1,0 +1,270 @@
+#include "present/render_loop.h"
+
+#include <algorithm>
+#include <exception>
+#include <optional>
+
+#include "engine/engine.h"
+#include "present/display_layout.h"
+#include "present/tick_pacer.h"
+#include "raster/dirty_rect.h"
+#include "sched/scheduler.h"
+
+namespace quillmoor {
+
+namespace {
+
+constexpr int32_t gdiBackend = 2;
+constexpr int32_t maxAttemptsBeforeGdi = 3;
+constexpr int32_t shortWaitsBeforeTimer = 8;
+constexpr int64_t occludedWaitMs = 100;
+constexpr int64_t recreationWaitMs = 250;
+constexpr int64_t vblankRetrySeconds = 5;
+
+std::wstring number(int64_t value) { return std::to_wstring(value); }
+
+// Exception texts are ASCII in practice; each byte becomes one character.
+std::wstring widen(const char* text) {
+    std::wstring wide;
+    for (const char* p = text; *p; ++p) wide.push_back(wchar_t(static_cast<unsigned char>(*p)));
+    return wide;
+}
+
+class RenderLoop {
+public:
+    RenderLoop(const RenderConfig& config, SurfaceChannel& channel, RenderPlatform& platform)
+        : config_(config),
+          channel_(channel),
+          platform_(platform),
+          prefix_(L"surface " + number(config.index) + L": "),
+          backend_(initialBackend(config.kind, config.settings)),
+          expand_(config.scheduler ? expandKernelFunction(config.scheduler->expandKernelId()) : expandOptimized),
+          frequency_(std::max<int64_t>(platform.frequency(), 1)) {}
+
+    void run() {
+        if (startUp()) {
+            while (frame()) {
+            }
+        }
+        presenter_.reset();
+        engine_.reset();
+    }
+
+private:
+    // Builds the engine and the first presenter; false when nothing can present.
+    bool startUp() {
+        engine_ = std::make_unique<Engine>(config_.scheduler);
+        const ClientSize size = channel_.clientSize();
+        seenGeneration_ = size.generation;
+        width_ = size.width;
+        height_ = size.height;
+        engine_->configure(config_.settings, size.width, size.height, int32_t(size.dpi),
+                           config_.kind == SurfaceKind::PreviewSurface, config_.seed);
+        const DisplayLayout& layout = engine_->layout();
+        platform_.log(prefix_ + L"client " + number(size.width) + L"x" + number(size.height) + L" dpi " +
+                      number(size.dpi) + L" -> logical " + number(layout.logicalWidth) + L"x" +
+                      number(layout.logicalHeight) + L" scale " + number(layout.scale) + L", " +
+                      number(engine_->swarm().count()) + L" bees, seed " + number(config_.seed));
+        const ThreadPlan& plan = engine_->plan();
+        platform_.log(prefix_ + L"threads sim " + number(plan.simThreads) + L" / raster " +
+                      number(plan.rasterThreads) + L" (" + plan.reason + L")");
+        if (!createPresenter()) {
+            channel_.setFailed();
+            platform_.log(prefix_ + L"no presenter could be created");
+            return false;
+        }
+        pacer_.reset(config_.settings.TickRateHz, platform_.now(), frequency_);
+        useVBlank_ = config_.settings.VSync;
+        return true;
+    }
+
+    bool createPresenter() {
+        presenter_.reset();
+        if (backend_ != gdiBackend) {
+            std::unique_ptr<Presenter> d3d11 = platform_.makePresenter(PresenterKind::D3D11, expand_);
+            if (d3d11 && d3d11->init(config_.window, width_, height_, config_.settings.VSync)) {
+                presenter_ = std::move(d3d11);
+            } else {
+                d3d11.reset();
+                platform_.log(prefix_ + L"Direct3D 11 unavailable, falling back to GDI");
+            }
+        }
+        if (!presenter_) {
+            std::unique_ptr<Presenter> gdi = platform_.makePresenter(PresenterKind::Gdi, expand_);
+            if (gdi && gdi->init(config_.window, width_, height_, config_.settings.VSync)) presenter_ = std::move(gdi);
+        }
+        channel_.setStatus(presenter_ ? std::wstring(presenter_->name()) : std::wstring(L"none"));
+        return presenter_ != nullptr;
+    }
+
+    // One pass of the loop; false when it leaves.
+    bool frame() {
+        if (channel_.stopRequested()) return false;
+        if (!followResize()) return false;
+        const int64_t slack = waitForFrame();
+        if (channel_.stopRequested()) return false;
+        const int32_t due = pacer_.ticksDue(now_, slack, maxTicksPerFrame);
+        if (due > 0) {
+            dirty_ = unite(dirty_, engine_->runTicks(due, waspPoint()));
+        } else if (!redrawPending_) {
+            return true;
+        }
+        capture();
+        present();
+        return !channel_.failed();
+    }
+
+    // False when neither the presenter nor a new one takes the new size.
+    bool followResize() {
+        if (channel_.generation() == seenGeneration_) return true;
+        const ClientSize size = channel_.clientSize();
+        width_ = size.width;
+        height_ = size.height;
+        engine_->resize(size.width, size.height, int32_t(size.dpi));
+        if (!presenter_->resize(size.width, size.height) && !createPresenter()) {
+            channel_.setFailed();
+            return false;
+        }
+        seenGeneration_ = size.generation;
+        redrawPending_ = true;
+        return true;
+    }
+
+    // Sleeps until the next frame opportunity; returns the slack the pacer may look ahead.
+    int64_t waitForFrame() {
+        if (!useVBlank_ && config_.settings.VSync && platform_.now() >= timerUntil_) {
+            useVBlank_ = true;
+            shortWaits_ = 0;
+            lastVBlank_.reset();
+        }
+        if (useVBlank_) {
+            if (presenter_->waitForVBlank()) return afterVBlank();
+            timerUntil_ = platform_.now() + vblankRetrySeconds * frequency_;
+        }
+        useVBlank_ = false;
+        now_ = platform_.now();
+        const int64_t ahead = pacer_.nextDeadline() - now_;
+        if (ahead > 0) {
+            if (platform_.armTimer(std::max<int64_t>(ahead * 10000000 / frequency_, 1))) {
+                platform_.waitTimerOrWake();
+            } else {
+                platform_.waitWake(std::max<int64_t>(ahead * 1000 / frequency_, 1));
+            }
+            now_ = platform_.now();
+        }
+        return 0;
+    }
+
+    // Keeps the smoothed refresh interval and notices a wait that does not block.
+    int64_t afterVBlank() {
+        now_ = platform_.now();
+        if (lastVBlank_) {
+            const int64_t interval = now_ - *lastVBlank_;
+            const bool tooShort = interval < frequency_ / 2000;
+            shortWaits_ = tooShort ? shortWaits_ + 1 : 0;
+            if (!tooShort && interval < frequency_ / 10) {
+                smoothedInterval_ = smoothedInterval_ == 0 ? interval : (7 * smoothedInterval_ + interval) / 8;
+            }
+        }
+        lastVBlank_ = now_;
+        if (shortWaits_ > shortWaitsBeforeTimer) {
+            useVBlank_ = false;
+            timerUntil_ = now_ + vblankRetrySeconds * frequency_;
+            platform_.log(prefix_ + L"vblank wait not blocking; using timer for 5 s");
+        }
+        return smoothedInterval_ / 2;
+    }
+
+    std::optional<WaspPosition> waspPoint() const {
+        const std::optional<ClientPoint> mouse = channel_.mousePosition();
+        if (!mouse) return std::nullopt;
+        const std::optional<LogicalPoint> point = clientToLogical(engine_->layout(), mouse->x, mouse->y);
+        if (!point) return std::nullopt;
+        return WaspPosition{point->x, point->y};
+    }
+
+    void capture() {
+        const std::wstring path = channel_.takeCapture();
+        if (path.empty()) return;
+        const bool written = platform_.writeCapture(*engine_, path, expand_);
+        platform_.log(L"capture " + path + L": " + (written ? L"ok" : L"FAILED"));
+    }
+
+    void present() {
+        const int64_t before = platform_.now();
+        const PresentResult result = presenter_->present(*engine_, dirty_, redrawPending_);
+        const int64_t after = platform_.now();
+        const double ms = double(after - before) * 1000.0 / double(frequency_);
+        presentAverage_ = presentAverage_ == 0.0 ? ms : 0.05 * ms + 0.95 * presentAverage_;
+        channel_.recordPresent(presentAverage_, presenter_->gpuMilliseconds());
+        switch (result) {
+            case PresentResult::Ok:
+                dirty_ = {};
+                redrawPending_ = false;
+                break;
+            case PresentResult::Occluded:
+                dirty_ = {};
+                redrawPending_ = true;
+                platform_.waitWake(occludedWaitMs);
+                break;
+            default:  // DeviceLost, Failed: the dirty area is still owed to the new presenter
+                ++attempts_;
+                if (attempts_ > maxAttemptsBeforeGdi) backend_ = gdiBackend;
+                platform_.log(prefix_ + L"recreating presenter (attempt " + number(attempts_) + L")");
+                platform_.waitWake(recreationWaitMs);
+                if (!createPresenter()) channel_.setFailed();
+                redrawPending_ = true;
+                break;
+        }
+    }
+
+    const RenderConfig& config_;
+    SurfaceChannel& channel_;
+    RenderPlatform& platform_;
+    const std::wstring prefix_;
+    int32_t backend_;
+    const ExpandFn expand_;
+    const int64_t frequency_;
+
+    std::unique_ptr<Engine> engine_;
+    std::unique_ptr<Presenter> presenter_;  // after the engine: destroyed first
+    uint64_t seenGeneration_ = 0;
+    int32_t width_ = 0;   // the size recreations use
+    int32_t height_ = 0;
+    TickPacer pacer_;
+    int64_t now_ = 0;
+    bool redrawPending_ = true;
+    int32_t attempts_ = 0;  // never reset: repeated losses end on GDI
+    bool useVBlank_ = false;
+    int32_t shortWaits_ = 0;
+    std::optional<int64_t> lastVBlank_;
+    int64_t smoothedInterval_ = 0;
+    int64_t timerUntil_ = 0;
+    double presentAverage_ = 0.0;
+    DirtyRect dirty_{};
+};
+
+}  // namespace
+
+int32_t initialBackend(SurfaceKind kind, const Settings& settings) {
+    if (kind == SurfaceKind::PreviewSurface && settings.Backend == 0) return gdiBackend;
+    return settings.Backend;
+}
+
+void runRenderLoop(const RenderConfig& config, SurfaceChannel& channel, RenderPlatform& platform) {
+    std::wstring error;
+    try {
+        RenderLoop(config, channel, platform).run();
+        return;
+    } catch (const std::exception& e) {
+        error = widen(e.what());
+    } catch (...) {
+        error = L"unknown exception";
+    }
+    // The loop, its engine and presenter were destroyed by the unwinding.
+    channel.setFailed();
+    channel.setStatus(L"none");
+    platform.log(L"surface " + number(config.index) + L": " + error);
+}
+
+}  // namespace quillmoor

@@ -1,0 +1,78 @@
+#pragma once
+// What a surface's UI thread and its render thread share: the latest client
+// size with a generation counter, the mouse-wasp position as one word, the
+// pending capture path, the stop request, the failure flag, the presenter's
+// name and the frame statistics. Any thread may call the UI-side operations.
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace quillmoor {
+
+struct ClientPoint {
+    int32_t x = 0;
+    int32_t y = 0;
+};
+
+// x in the upper 32 bits, y in the lower; kNoMouse when inactive.
+inline constexpr int64_t kNoMouse = INT64_MIN;
+int64_t encodeMouse(bool active, int32_t x, int32_t y);
+std::optional<ClientPoint> decodeMouse(int64_t word);
+
+struct ClientSize {
+    uint64_t generation = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    uint32_t dpi = 96;
+};
+
+class SurfaceChannel {
+public:
+    // UI side.
+    // Stores the size without announcing it: the render thread reads it at start-up.
+    void storeClientSize(int32_t width, int32_t height, uint32_t dpi);
+    // Stores the size, then announces it with a new generation.
+    void setClientSize(int32_t width, int32_t height, uint32_t dpi);
+    void setMousePosition(bool active, int32_t x, int32_t y);
+    // A later request before the render thread took it replaces the earlier one.
+    void requestCapture(const std::wstring& path);
+    void requestStop();
+    std::wstring presenterName() const;
+    bool failed() const;
+    uint64_t framesPresented() const;
+    double presentMsAverage() const;
+    double gpuMs() const;
+
+    // Render-thread side.
+    uint64_t generation() const;
+    // The generation is read before the sizes: sizes are written before the
+    // increment, so a size published after that read is seen again next time.
+    ClientSize clientSize() const;
+    std::optional<ClientPoint> mousePosition() const;
+    // Empty when nothing is pending.
+    std::wstring takeCapture();
+    bool stopRequested() const;
+    void setFailed();
+    void setStatus(const std::wstring& text);
+    void recordPresent(double averageMs, double gpuMs);
+
+private:
+    std::atomic<uint64_t> resizeGeneration_{0};
+    std::atomic<int32_t> clientWidth_{0};
+    std::atomic<int32_t> clientHeight_{0};
+    std::atomic<uint32_t> dpi_{96};
+    std::atomic<int64_t> mouse_{kNoMouse};
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> failed_{false};
+    std::atomic<uint64_t> framesPresented_{0};
+    std::atomic<double> presentMsAverage_{0.0};
+    std::atomic<double> gpuMs_{-1.0};
+    mutable std::mutex captureMutex_;
+    std::wstring capturePath_;
+    mutable std::mutex statusMutex_;
+    std::wstring status_ = L"(starting)";
+};
+
+}  // namespace quillmoor
