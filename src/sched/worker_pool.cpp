@@ -17,6 +17,18 @@ namespace {
 
 constexpr int32_t kMaxWorkers = 1023;
 
+// Waking a sleeper costs its waker a system call of a few microseconds. The
+// caller wakes two helpers and every helper that joins wakes two more, so the
+// wake-ups of a wide job run side by side, a tree log2(helpers) deep, instead
+// of one after another on the caller.
+constexpr int32_t kWakeFanout = 2;
+
+// A worker that has finished its part watches for the next job this long
+// before it sleeps: the phases of a tick follow each other within far less,
+// and a job found while watching needs no wake-up. Bounded, so the workers
+// sleep while the render thread waits for its next tick.
+constexpr double kWatchMicroseconds = 50.0;
+
 // One parallelFor call; lives on the caller's stack until the call returns.
 struct Job {
     ChunkFn fn = nullptr;
@@ -25,10 +37,18 @@ struct Job {
     int64_t grain = 1;
     int64_t chunks = 0;
     int32_t maxHelpers = 0;
-    int32_t joined = 0;  // guarded by the pool mutex; never decreases
-    int32_t active = 0;  // guarded by the pool mutex
+    int32_t joined = 0;     // guarded by the pool mutex; never decreases
+    int32_t active = 0;     // guarded by the pool mutex
+    int32_t wakesLeft = 0;  // guarded by the pool mutex: helper wake-ups not yet sent
     std::atomic<int64_t> nextChunk{0};
     std::atomic<int64_t> doneChunks{0};
+
+    // Called with the pool mutex held: the wake-ups its next participant sends.
+    int32_t takeWakes() {
+        const int32_t n = std::min(kWakeFanout, wakesLeft);
+        wakesLeft -= n;
+        return n;
+    }
 };
 
 // Takes chunks until none is left; the participant finishing the last chunk
@@ -53,6 +73,8 @@ struct WorkerPool::State {
     // concurrent caller, so a vector serves; unlike a deque, whose blocks move
     // with the queue's ends, it stops allocating once it has grown.
     std::vector<Job*> queue;
+    // Counts the jobs queued, for workers watching for the next one.
+    std::atomic<uint32_t> jobsQueued{0};
     std::vector<std::jthread> workers;
 
     State() { queue.reserve(64); }
@@ -62,6 +84,10 @@ struct WorkerPool::State {
         for (auto& worker : workers) worker.request_stop();
         workAvailable.notifyAll();
         for (auto& worker : workers) worker.join();
+    }
+
+    void wake(int32_t n) {
+        for (int32_t i = 0; i < n; ++i) workAvailable.notifyOne();
     }
 
     // Called with the mutex held. Drops exhausted jobs and joins the first one
@@ -83,6 +109,18 @@ struct WorkerPool::State {
         return nullptr;
     }
 
+    // Returns once a job was queued after `seen` or the watch is over.
+    void watchForJob(uint32_t seen, const std::stop_token& stop) const {
+        const double end = platform::nowMicroseconds() + kWatchMicroseconds;
+        for (;;) {
+            for (int i = 0; i < 64; ++i) {
+                if (jobsQueued.load(std::memory_order_relaxed) != seen) return;
+                __builtin_ia32_pause();
+            }
+            if (stop.stop_requested() || platform::nowMicroseconds() >= end) return;
+        }
+    }
+
     void workerLoop(std::stop_token stop, int32_t index) {
         const std::string name = "Quillmoor worker " + std::to_string(index + 1);
         platform::setCurrentThreadName(name.c_str());
@@ -90,31 +128,32 @@ struct WorkerPool::State {
         for (;;) {
             Job* job = nullptr;
             if (!workAvailable.wait(lock, stop, [&] { return (job = takeJob()) != nullptr; })) return;
+            const int32_t wakes = job->takeWakes();
+            const uint32_t seen = jobsQueued.load(std::memory_order_relaxed);
             lock.unlock();
+            wake(wakes);
             runChunks(*job);
             lock.lock();
             --job->active;
             lock.unlock();
             helperLeft.notifyAll();
+            watchForJob(seen, stop);
             lock.lock();
         }
     }
 };
 
-WorkerPool::WorkerPool(int32_t requestedWorkers) : state_(new State) {
+WorkerPool::WorkerPool(int32_t requestedWorkers) : state_(std::make_unique<State>()) {
     const int32_t n = std::clamp(requestedWorkers, 0, kMaxWorkers);
-    try {
-        state_->workers.reserve(size_t(n));
-        for (int32_t i = 0; i < n; ++i) {
-            state_->workers.emplace_back([s = state_, i](std::stop_token stop) { s->workerLoop(stop, i); });
-        }
-    } catch (...) {
-        delete state_;  // stops and joins the workers already running
-        throw;
+    // Should a thread fail to start, the state's destructor stops and joins
+    // those already running.
+    state_->workers.reserve(size_t(n));
+    for (int32_t i = 0; i < n; ++i) {
+        state_->workers.emplace_back([s = state_.get(), i](std::stop_token stop) { s->workerLoop(stop, i); });
     }
 }
 
-WorkerPool::~WorkerPool() { delete state_; }
+WorkerPool::~WorkerPool() = default;
 
 int32_t WorkerPool::workerCount() const { return int32_t(state_->workers.size()); }
 
@@ -136,17 +175,17 @@ void WorkerPool::parallelFor(int64_t count, int64_t grain, int32_t participants,
     job.grain = grain;
     job.chunks = chunks;
     job.maxHelpers = int32_t(helpers);
+    job.wakesLeft = int32_t(helpers);
 
     State& s = *state_;
+    int32_t wakes = 0;
     {
         std::lock_guard lock(s.mutex);
         s.queue.push_back(&job);
+        wakes = job.takeWakes();
     }
-    if (helpers >= workers) {
-        s.workAvailable.notifyAll();
-    } else {
-        for (int64_t i = 0; i < helpers; ++i) s.workAvailable.notifyOne();
-    }
+    s.jobsQueued.fetch_add(1, std::memory_order_relaxed);
+    s.wake(wakes);
 
     runChunks(job);
     for (int64_t done = job.doneChunks.load(); done < chunks; done = job.doneChunks.load()) {

@@ -4,6 +4,7 @@
 // part, and the call returns once every chunk is done and every helper has
 // let go of the job.
 #include <cstdint>
+#include <memory>
 
 namespace quillmoor {
 
@@ -23,7 +24,7 @@ public:
 
 private:
     struct State;
-    State* state_;  // owned; defined with the implementation
+    std::unique_ptr<State> state_;  // defined with the implementation
 };
 
 }  // namespace quillmoor

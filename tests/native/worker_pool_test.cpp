@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <mutex>
 #include <random>
@@ -122,6 +124,56 @@ TEST(WorkerPool, HelpersRunChunksAndNeverMoreThanAsked) {
         ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
         EXPECT_LE(ids.size(), size_t(participants));
     }
+}
+
+// The caller wakes only a few workers and those wake the rest: a wide job
+// whose items wait for one another can only finish if the wake-ups reach every
+// helper it asked for.
+TEST(WorkerPool, WakeUpsReachEveryHelper) {
+    for (int32_t workers : {3, 7, 14}) {
+        WorkerPool pool(workers);
+        for (int round = 0; round < 3; ++round) {
+            struct Barrier {
+                std::atomic<int32_t> arrived{0};
+                int32_t expected = 0;
+                std::atomic<bool> timedOut{false};
+                static void run(void* self, int64_t, int64_t) {
+                    auto& b = *static_cast<Barrier*>(self);
+                    b.arrived.fetch_add(1);
+                    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                    while (b.arrived.load() < b.expected) {
+                        if (std::chrono::steady_clock::now() > deadline) {
+                            b.timedOut = true;
+                            return;
+                        }
+                        std::this_thread::sleep_for(std::chrono::microseconds(100));
+                    }
+                }
+            };
+            Barrier barrier;
+            barrier.expected = workers + 1;
+            pool.parallelFor(workers + 1, 1, workers + 1, &Barrier::run, &barrier);
+            EXPECT_FALSE(barrier.timedOut) << workers << " workers: only " << barrier.arrived << " arrived";
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));  // every worker asleep again
+        }
+    }
+}
+
+// Workers watch for a next job only briefly; once a run is over they sleep.
+// (clock() is processor time on POSIX systems but wall time on Windows.)
+TEST(WorkerPool, IdleWorkersUseNoProcessorTime) {
+#ifdef _WIN32
+    GTEST_SKIP() << "clock() measures wall time on Windows";
+#else
+    WorkerPool pool(8);
+    Coverage items(9);
+    pool.parallelFor(9, 1, 9, &Coverage::mark, &items);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::clock_t start = std::clock();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
+    EXPECT_LT(seconds, 0.02) << "8 idle workers used " << seconds << " s of processor time in 0.2 s";
+#endif
 }
 
 TEST(WorkerPool, DestroysWhileIdle) {
