@@ -77,7 +77,10 @@ TEST(MonitorsWin, TwoMonitorTestDisplay) {
     EXPECT_EQ(monitors[0].refreshHz, 60);
     EXPECT_EQ(monitors[1].refreshHz, 0);  // what the system reports for a second monitor
     EXPECT_NE(monitors[0].friendlyName, monitors[1].friendlyName);
-    EXPECT_EQ(describeMonitor(monitors[1]), L"2: " + monitors[1].friendlyName + L" \u2014 1280 \u00D7 1024, 100 %");
+    const std::wstring percent = std::to_wstring(GetDpiForSystem() * 100 / 96);
+    EXPECT_EQ(describeMonitor(monitors[0]),
+              L"1: " + monitors[0].friendlyName + L" \u2014 1920 \u00D7 1080 @ 60 Hz, " + percent + L" % (primary)");
+    EXPECT_EQ(describeMonitor(monitors[1]), L"2: " + monitors[1].friendlyName + L" \u2014 1280 \u00D7 1024, " + percent + L" %");
 }
 
 }  // namespace
