@@ -106,6 +106,10 @@ private:
     HDC dc_;
 };
 
+// COM pointers that hold an object, over every interface type.
+inline std::atomic<int64_t> comPointersLive{0};
+inline int64_t comLiveCount() { return comPointersLive.load(std::memory_order_relaxed); }
+
 // A COM interface pointer; Release on reset or destruction. Owners that hold
 // several release them explicitly, in reverse order of creation.
 template <typename T>
@@ -128,17 +132,34 @@ public:
         if (p_) {
             p_->Release();
             p_ = nullptr;
+            comPointersLive.fetch_sub(1, std::memory_order_relaxed);
         }
     }
     T* get() const { return p_; }
     T* operator->() const { return p_; }
     explicit operator bool() const { return p_ != nullptr; }
+
+    // The slot a creation function writes to; what it wrote is counted at
+    // the end of the call's full expression.
+    class Slot {
+    public:
+        explicit Slot(ComPtr& owner) : owner_(owner) {}
+        ~Slot() {
+            if (owner_.p_) comPointersLive.fetch_add(1, std::memory_order_relaxed);
+        }
+        Slot(const Slot&) = delete;
+        Slot& operator=(const Slot&) = delete;
+        operator T**() { return &owner_.p_; }
+        operator void**() { return reinterpret_cast<void**>(&owner_.p_); }
+
+    private:
+        ComPtr& owner_;
+    };
     // For creation functions: releases what is held and hands out the slot.
-    T** put() {
+    Slot put() {
         reset();
-        return &p_;
+        return Slot(*this);
     }
-    void** putVoid() { return reinterpret_cast<void**>(put()); }
 
 private:
     T* p_ = nullptr;

@@ -1,0 +1,150 @@
+// The processor path: the indexed image is expanded into a 32-bit top-down DIB
+// section and the changed part is copied to the window with BitBlt.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/diagnostic_log.h"
+#include "common/win_owners.h"
+#include "engine/engine.h"
+#include "present/presenter.h"
+#include "present/presenter_rules.h"
+
+namespace quillmoor {
+namespace {
+
+// One row span into the bitmap. At scale 1 the surface's kernel does it in one
+// call; above, each colour is looked up once and replicated.
+void expandRow(ExpandFn expand, const uint8_t* indices, uint32_t* pixels, int32_t length, int32_t scale,
+               const uint32_t* palette) {
+    if (scale <= 1) {
+        expand(indices, pixels, length, palette);
+        return;
+    }
+    for (int32_t i = 0; i < length; ++i) {
+        const uint32_t colour = palette[indices[i]];
+        std::fill_n(pixels + size_t(i) * size_t(scale), scale, colour);
+    }
+}
+
+class GdiPresenter final : public Presenter {
+public:
+    explicit GdiPresenter(ExpandFn expand) : expand_(expand) {}
+    ~GdiPresenter() override { releaseBitmap(); }
+
+    bool init(WindowHandle window, int32_t width, int32_t height, bool) override {
+        // A null handle would make GetDC draw over the whole screen.
+        if (!IsWindow(static_cast<HWND>(window))) return false;
+        window_ = static_cast<HWND>(window);
+        return resize(width, height);
+    }
+
+    bool resize(int32_t width, int32_t height) override;
+    PresentResult present(const Engine& engine, const DirtyRect& dirty, bool full) override;
+    bool waitForVBlank() override { return false; }
+    const wchar_t* name() const override { return L"GDI"; }
+    double gpuMilliseconds() const override { return -1.0; }
+
+private:
+    // The memory DC was created after the DIB, so it goes first.
+    void releaseBitmap() {
+        if (memoryDc_ && previousBitmap_) SelectObject(memoryDc_.get(), previousBitmap_);
+        previousBitmap_ = nullptr;
+        memoryDc_.reset();
+        dib_.reset();
+        bits_ = nullptr;
+    }
+
+    ExpandFn expand_;
+    HWND window_ = nullptr;
+    UniqueGdiObject dib_;
+    UniqueMemoryDc memoryDc_;
+    HGDIOBJ previousBitmap_ = nullptr;
+    uint32_t* bits_ = nullptr;
+    int32_t dibWidth_ = 0;
+    int32_t dibHeight_ = 0;
+    int64_t paletteVersion_ = 0;
+    bool needsFull_ = true;
+    DisplayLayout layout_{0, 0, 0, 0, 1, 0, 0, false};
+};
+
+bool GdiPresenter::resize(int32_t width, int32_t height) {
+    releaseBitmap();
+    dibWidth_ = std::max(width, 1);
+    dibHeight_ = std::max(height, 1);
+
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = dibWidth_;
+    info.bmiHeader.biHeight = -dibHeight_;  // top-down rows
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+
+    void* bits = nullptr;
+    // Beyond the limit nothing is made, and the size fails like a refused allocation.
+    if (dibWidth_ <= maxClientDimension && dibHeight_ <= maxClientDimension) {
+        WindowDc screen(nullptr);
+        dib_.reset(CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+        memoryDc_.reset(CreateCompatibleDC(screen.get()));
+    }
+    if (!dib_ || !memoryDc_ || !bits) {
+        logLine(L"gdi: CreateDIBSection %dx%d failed", dibWidth_, dibHeight_);
+        return false;
+    }
+    previousBitmap_ = SelectObject(memoryDc_.get(), dib_.get());
+    bits_ = static_cast<uint32_t*>(bits);
+    std::memset(bits_, 0, size_t(dibWidth_) * size_t(dibHeight_) * 4);
+    needsFull_ = true;
+    return true;
+}
+
+PresentResult GdiPresenter::present(const Engine& engine, const DirtyRect& dirty, bool full) {
+    if (!bits_ || !window_) return PresentResult::Failed;
+
+    const DisplayLayout& layout = engine.layout();
+    const Palette& palette = engine.palette();
+    // Expanded pixels hold colours, so a palette change repaints everything.
+    full = full || needsFull_ || palette.paletteVersion != paletteVersion_ || layout.offsetX != layout_.offsetX ||
+           layout.offsetY != layout_.offsetY || layout.scale != layout_.scale ||
+           layout.logicalWidth != layout_.logicalWidth || layout.logicalHeight != layout_.logicalHeight;
+    paletteVersion_ = palette.paletteVersion;
+    layout_ = layout;
+    needsFull_ = false;
+
+    const Framebuffer& fb = engine.framebuffer();
+    GdiFlush();  // no GDI call may still be reading the bits we are about to write
+    if (full) std::memset(bits_, 0, size_t(dibWidth_) * size_t(dibHeight_) * 4);  // the black borders
+    const GdiSpan s = gdiSpan(dirty, full, fb.width(), fb.height(), layout, dibWidth_, dibHeight_);
+    if (s.span.empty()) return PresentResult::Ok;
+
+    const int32_t scale = std::max(layout.scale, 1);
+    if (s.span.x0 < s.xEnd) {
+        const int32_t length = s.xEnd - s.span.x0;
+        const size_t runBytes = size_t(length) * size_t(scale) * 4;
+        for (int32_t y = s.span.y0; y < s.yEnd; ++y) {
+            uint32_t* row = bits_ + size_t(scale * y + layout.offsetY) * size_t(dibWidth_) +
+                            size_t(layout.offsetX + s.span.x0 * scale);
+            expandRow(expand_, fb.pixels() + size_t(y) * size_t(fb.stride()) + size_t(s.span.x0), row, length,
+                      scale, palette.colours.data());
+            for (int32_t copy = 1; copy < scale; ++copy) std::memcpy(row + size_t(copy) * dibWidth_, row, runBytes);
+        }
+    }
+
+    // A window that cannot be drawn on (gone, or its session disconnected)
+    // keeps stale pixels; the next frame must repaint it whole.
+    WindowDc window(window_);
+    if (!window || !BitBlt(window.get(), s.blitX, s.blitY, s.blitWidth, s.blitHeight, memoryDc_.get(), s.blitX,
+                           s.blitY, SRCCOPY)) {
+        needsFull_ = true;
+        return PresentResult::Occluded;
+    }
+    return PresentResult::Ok;
+}
+
+}  // namespace
+
+std::unique_ptr<Presenter> createGdiPresenter(ExpandFn expand) { return std::make_unique<GdiPresenter>(expand); }
+
+}  // namespace quillmoor

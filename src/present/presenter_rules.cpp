@@ -1,0 +1,73 @@
+#include "present/presenter_rules.h"
+
+#include <algorithm>
+
+namespace quillmoor {
+
+DirtyRect clipToImage(const DirtyRect& rect, int32_t width, int32_t height) {
+    const DirtyRect clipped{std::max(rect.x0, 0), std::max(rect.y0, 0), std::min(rect.x1, width),
+                            std::min(rect.y1, height)};
+    return clipped.empty() ? DirtyRect{} : clipped;
+}
+
+GdiSpan gdiSpan(const DirtyRect& dirty, bool full, int32_t framebufferWidth, int32_t framebufferHeight,
+                const DisplayLayout& layout, int32_t dibWidth, int32_t dibHeight) {
+    GdiSpan result;
+    result.span = full ? clipToImage({0, 0, framebufferWidth, framebufferHeight}, framebufferWidth, framebufferHeight)
+                       : clipToImage(dirty, framebufferWidth, framebufferHeight);
+    if (result.span.empty()) return result;
+
+    // Integer division truncates towards zero, so a border wider than the
+    // bitmap gives an end at or before the start: no rows are converted.
+    const int32_t scale = std::max(layout.scale, 1);
+    result.xEnd = std::min((dibWidth - layout.offsetX) / scale, result.span.x1);
+    result.yEnd = std::min((dibHeight - layout.offsetY) / scale, result.span.y1);
+
+    if (full) {
+        result.blitWidth = dibWidth;
+        result.blitHeight = dibHeight;
+    } else {
+        result.blitX = scale * result.span.x0 + layout.offsetX;
+        result.blitY = scale * result.span.y0 + layout.offsetY;
+        result.blitWidth = scale * (result.span.x1 - result.span.x0);
+        result.blitHeight = scale * (result.span.y1 - result.span.y0);
+    }
+    return result;
+}
+
+PresentResult presentResultOf(uint32_t hresult) {
+    constexpr uint32_t occluded = 0x087A0001;       // DXGI_STATUS_OCCLUDED
+    constexpr uint32_t deviceRemoved = 0x887A0005;  // DXGI_ERROR_DEVICE_REMOVED
+    constexpr uint32_t deviceReset = 0x887A0007;    // DXGI_ERROR_DEVICE_RESET
+    if (hresult == occluded) return PresentResult::Occluded;
+    if (hresult == deviceRemoved || hresult == deviceReset) return PresentResult::DeviceLost;
+    return (hresult & 0x80000000u) == 0 ? PresentResult::Ok : PresentResult::Failed;
+}
+
+void floatPalette(const uint32_t* colours, FloatPalette& out) {
+    for (int32_t i = 0; i < 256; ++i) {
+        const uint32_t c = colours[i];
+        out[size_t(i) * 4 + 0] = float((c >> 16) & 0xFF) / 255.0f;
+        out[size_t(i) * 4 + 1] = float((c >> 8) & 0xFF) / 255.0f;
+        out[size_t(i) * 4 + 2] = float(c & 0xFF) / 255.0f;
+        out[size_t(i) * 4 + 3] = 1.0f;
+    }
+}
+
+ShaderParams shaderParams(const DisplayLayout& layout) {
+    return {layout.offsetX, layout.offsetY, layout.scale, 0, layout.logicalWidth, layout.logicalHeight, 0, 0};
+}
+
+int32_t timingSlotToWrite(uint64_t framesPresented) { return int32_t(framesPresented & (timingSlots - 1)); }
+
+int32_t timingSlotToRead(uint64_t framesPresented) {
+    if (framesPresented < timingSlots) return -1;
+    return int32_t((framesPresented - 3) & (timingSlots - 1));
+}
+
+double timestampMilliseconds(uint64_t begin, uint64_t end, uint64_t frequency, bool disjoint) {
+    if (disjoint || frequency == 0) return -1.0;
+    return double(end - begin) * 1000.0 / double(frequency);
+}
+
+}  // namespace quillmoor

@@ -1,0 +1,63 @@
+#pragma once
+// The decisions of the two presenters that need no window: which logical
+// pixels a GDI frame converts and copies, what a Direct3D result means for the
+// caller, the shader's palette and parameters, and which timestamp slot is
+// ready to be read.
+#include <array>
+#include <cstdint>
+
+#include "present/display_layout.h"
+#include "present/presenter.h"
+#include "raster/dirty_rect.h"
+
+namespace quillmoor {
+
+// The largest client width or height either presenter takes: the texture
+// limit of Direct3D 11 (a larger GDI bitmap of 32-bit pixels would take
+// gigabytes for a window that no monitor shows whole).
+inline constexpr int32_t maxClientDimension = 16384;
+
+// The rectangle clipped to a width x height image; all zero when nothing is left.
+DirtyRect clipToImage(const DirtyRect& rect, int32_t width, int32_t height);
+
+// One GDI frame, in logical pixels unless named otherwise.
+struct GdiSpan {
+    DirtyRect span;        // what changed, clipped to the framebuffer; empty: nothing to do
+    int32_t xEnd = 0;      // the part of the span that fits in the bitmap: columns span.x0 .. xEnd - 1,
+    int32_t yEnd = 0;      // rows span.y0 .. yEnd - 1 (xEnd <= span.x0 or yEnd <= span.y0: none)
+    int32_t blitX = 0;     // the window area copied from the bitmap, in screen pixels
+    int32_t blitY = 0;
+    int32_t blitWidth = 0;
+    int32_t blitHeight = 0;
+};
+
+// A full frame covers the whole framebuffer and copies the whole bitmap;
+// otherwise the dirty rectangle is clipped to the framebuffer and the copy is
+// the scaled span, whether or not all of it fits in the bitmap.
+GdiSpan gdiSpan(const DirtyRect& dirty, bool full, int32_t framebufferWidth, int32_t framebufferHeight,
+                const DisplayLayout& layout, int32_t dibWidth, int32_t dibHeight);
+
+// What the caller does after a Present result (an HRESULT's bits).
+PresentResult presentResultOf(uint32_t hresult);
+
+// Palette colour 0x00RRGGBB of each index as red, green, blue (each / 255) and 1.
+using FloatPalette = std::array<float, 256 * 4>;
+void floatPalette(const uint32_t* colours, FloatPalette& out);
+
+// The 32-byte shader parameters: offsetX, offsetY, scale, 0, logicalWidth, logicalHeight, 0, 0.
+using ShaderParams = std::array<int32_t, 8>;
+ShaderParams shaderParams(const DisplayLayout& layout);
+
+// Timestamps live in four slots, written in turn by the frame numbered
+// framesPresented. Once framesPresented frames went out, the slot of the frame
+// two before the latest is read, so the read never waits for the GPU; -1 for
+// the first three frames.
+inline constexpr int32_t timingSlots = 4;
+int32_t timingSlotToRead(uint64_t framesPresented);
+int32_t timingSlotToWrite(uint64_t framesPresented);
+
+// Milliseconds between two GPU timestamps, or -1 when the measurement is
+// unusable (the clock was disjoint or has no frequency).
+double timestampMilliseconds(uint64_t begin, uint64_t end, uint64_t frequency, bool disjoint);
+
+}  // namespace quillmoor

@@ -1,0 +1,171 @@
+// Both presenters on a real window of a virtual display: sizes of 0 and beyond
+// the limits, handles that are not windows, any rectangle, and thousands of
+// create/present/destroy cycles that must leave nothing behind.
+#include "present/presenter.h"
+
+#include <windows.h>
+#include <psapi.h>
+#include <tlhelp32.h>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "child_process.h"
+#include "common/diagnostic_log.h"
+#include "common/folders.h"
+#include "common/win_owners.h"
+#include "engine/engine.h"
+#include "present_backends.h"
+#include "present_window.h"
+
+namespace quillmoor {
+namespace {
+
+class PresenterTest : public ::testing::TestWithParam<const wchar_t*> {
+protected:
+    std::unique_ptr<Presenter> make() { return test::createPresenter(GetParam()); }
+};
+
+std::string logText() {
+    return test::readFileBytes(appDataFolder() + L"\\diagnostic.log").value_or("");
+}
+
+TEST_P(PresenterTest, ZeroByZeroClientWorks) {
+    test::PopupWindow window(1, 1);
+    auto presenter = make();
+    ASSERT_TRUE(presenter->init(window.get(), 0, 0, false));
+    Engine engine;
+    test::configureDefault(engine, 0, 0, 20);
+    EXPECT_EQ(presenter->present(engine, {}, true), PresentResult::Ok);
+    EXPECT_EQ(presenter->present(engine, engine.runTicks(3), false), PresentResult::Ok);
+    ASSERT_TRUE(presenter->resize(0, 0));
+    EXPECT_EQ(presenter->present(engine, {0, 0, 1, 1}, false), PresentResult::Ok);
+}
+
+TEST_P(PresenterTest, AnyRectangleIsClipped) {
+    test::PopupWindow window(300, 200);
+    auto presenter = make();
+    ASSERT_TRUE(presenter->init(window.get(), 300, 200, false));
+    Engine engine;
+    test::configureDefault(engine, 300, 200, 50);
+    const DirtyRect rects[] = {
+        {-50, -50, 400, 400}, {299, 199, 300, 200}, {300, 0, 310, 10}, {-10, -10, 0, 0},  {50, 50, 10, 10},
+        {0, 0, 0, 0},         {INT_MIN, INT_MIN, INT_MAX, INT_MAX},    {INT_MAX - 1, 0, INT_MAX, 5},
+    };
+    for (const DirtyRect& r : rects)
+        EXPECT_EQ(presenter->present(engine, r, false), PresentResult::Ok) << r.x0 << "," << r.y0 << "," << r.x1 << "," << r.y1;
+}
+
+TEST_P(PresenterTest, HandlesThatAreNotWindowsFailInit) {
+    Engine engine;
+    test::configureDefault(engine, 64, 64, 5);
+    HWND gone = test::PopupWindow(8, 8).get();  // destroyed at the end of the statement
+    for (HWND handle : {HWND(nullptr), HWND(uintptr_t(0x12345678)), gone}) {
+        auto presenter = make();
+        EXPECT_FALSE(presenter->init(handle, 64, 64, false)) << handle;
+        EXPECT_EQ(presenter->present(engine, {0, 0, 64, 64}, true), PresentResult::Failed);
+        EXPECT_FALSE(presenter->waitForVBlank());
+    }
+    auto unused = make();  // a presenter that never saw init
+    EXPECT_EQ(unused->present(engine, {}, true), PresentResult::Failed);
+    unused->resize(10, 10);
+    EXPECT_EQ(unused->present(engine, {}, true), PresentResult::Failed) << "still no window";
+}
+
+TEST_P(PresenterTest, SizeBeyondTheLimitsFailsWithItsLogLine) {
+    startLog(true);
+    test::PopupWindow window(200, 100);
+    auto presenter = make();
+    ASSERT_TRUE(presenter->init(window.get(), 200, 100, false));
+    Engine engine;
+    test::configureDefault(engine, 200, 100, 5);
+    EXPECT_EQ(presenter->present(engine, {}, true), PresentResult::Ok);
+    EXPECT_FALSE(presenter->resize(20000, 20000));
+    const std::string expected = std::wstring(GetParam()) == L"gdi" ? "gdi: CreateDIBSection 20000x20000 failed"
+                                                                     : "d3d11: ResizeBuffers failed 0x";
+    EXPECT_NE(logText().find(expected), std::string::npos) << expected;
+    EXPECT_EQ(presenter->present(engine, {}, true), PresentResult::Failed);
+}
+
+TEST(GdiPresenterTest, GoneWindowIsOccluded) {
+    test::PopupWindow window(200, 100);
+    auto presenter = test::createPresenter(L"gdi");
+    ASSERT_TRUE(presenter->init(window.get(), 200, 100, false));
+    Engine engine;
+    test::configureDefault(engine, 200, 100, 5);
+    EXPECT_EQ(presenter->present(engine, {}, true), PresentResult::Ok);
+    window.destroy();
+    EXPECT_EQ(presenter->present(engine, engine.runTicks(1), false), PresentResult::Occluded);
+    EXPECT_EQ(presenter->present(engine, {}, false), PresentResult::Occluded) << "the next frame is full";
+    EXPECT_STREQ(presenter->name(), L"GDI");
+    EXPECT_EQ(presenter->gpuMilliseconds(), -1.0);
+    EXPECT_FALSE(presenter->waitForVBlank());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, PresenterTest, ::testing::Values(L"gdi"),
+                         [](const auto& info) { return std::string(info.param, info.param + wcslen(info.param)); });
+
+// -- cycles
+
+int32_t threadCount() {
+    UniqueFile snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    int32_t count = 0;
+    for (BOOL more = Thread32First(snapshot.get(), &entry); more; more = Thread32Next(snapshot.get(), &entry))
+        if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++count;
+    return count;
+}
+
+int64_t committedBytes() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return int64_t(counters.PagefileUsage);
+}
+
+struct Footprint {
+    int32_t threads;
+    int64_t committed;
+    int64_t gdiObjects, memoryDcs, modules, comPointers;
+};
+
+Footprint footprint() {
+    return {threadCount(), committedBytes(), UniqueGdiObject::liveCount(), UniqueMemoryDc::liveCount(),
+            UniqueModule::liveCount(), comLiveCount()};
+}
+
+// Creates, presents a full frame and a rectangle, and destroys, `cycles` times;
+// the first tenth warms up, then nothing may grow.
+void expectFlatCycles(const wchar_t* backend, int32_t cycles, int64_t slackBytes) {
+    test::PopupWindow window(320, 240);
+    Engine engine;
+    test::configureDefault(engine, 320, 240, 30);
+    auto cycle = [&] {
+        auto presenter = test::createPresenter(backend);
+        ASSERT_TRUE(presenter->init(window.get(), 320, 240, false));
+        ASSERT_EQ(presenter->present(engine, {}, true), PresentResult::Ok);
+        ASSERT_EQ(presenter->present(engine, engine.runTicks(1), false), PresentResult::Ok);
+    };
+    const Footprint before = footprint();
+    for (int32_t i = 0; i < cycles / 10; ++i) ASSERT_NO_FATAL_FAILURE(cycle());
+    const Footprint warm = footprint();
+    for (int32_t i = cycles / 10; i < cycles; ++i) {
+        ASSERT_NO_FATAL_FAILURE(cycle());
+        test::pumpMessages();
+    }
+    const Footprint after = footprint();
+    EXPECT_LE(after.threads, warm.threads) << "threads before " << before.threads;
+    EXPECT_LT(after.committed - warm.committed, slackBytes) << "committed bytes after the warm-up " << warm.committed;
+    EXPECT_EQ(after.gdiObjects, before.gdiObjects);
+    EXPECT_EQ(after.memoryDcs, before.memoryDcs);
+    EXPECT_EQ(after.modules, before.modules);
+    EXPECT_EQ(after.comPointers, before.comPointers);
+}
+
+TEST(PresenterCycles, GdiThousands) { expectFlatCycles(L"gdi", 3000, 4 << 20); }
+
+}  // namespace
+}  // namespace quillmoor
