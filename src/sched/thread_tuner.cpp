@@ -16,6 +16,7 @@ void ThreadTuner::init(std::vector<int32_t> candidates, int32_t planned, double 
     probeTicksLeft_ = 0;
     probeSum_ = 0.0;
     rotation_ = 0;
+    lastProbeWasOne_ = false;
 }
 
 size_t ThreadTuner::nearest(int32_t count) const {
@@ -31,13 +32,28 @@ int32_t ThreadTuner::threadsForTick() {
     ++ticks_;
     if (probeIndex_ >= 0) return candidates_[size_t(probeIndex_)];
     if (ticks_ % probeEvery != 0) return current();
-    const int64_t n = int64_t(candidates_.size());
-    rotation_ = (rotation_ + 1) % n;
-    if (rotation_ == current_) rotation_ = (rotation_ + 1) % n;
-    probeIndex_ = int32_t(rotation_);
+    probeIndex_ = nextProbe();
     probeTicksLeft_ = probeTicks;
     probeSum_ = 0.0;
     return candidates_[size_t(probeIndex_)];
+}
+
+// The rotation over the candidates other than the current one; with more than
+// one thread current, one thread takes every other turn, so the baseline is
+// never more than two probes old.
+int32_t ThreadTuner::nextProbe() {
+    const int64_t n = int64_t(candidates_.size());
+    const bool alternate = current_ != 0;
+    if (alternate && !lastProbeWasOne_) {
+        lastProbeWasOne_ = true;
+        return 0;
+    }
+    lastProbeWasOne_ = false;
+    for (int64_t step = 0; step < n; ++step) {
+        rotation_ = (rotation_ + 1) % n;
+        if (rotation_ != current_ && !(alternate && rotation_ == 0)) return int32_t(rotation_);
+    }
+    return 0;  // only one thread and the current count exist
 }
 
 void ThreadTuner::recordTick(int32_t threadsUsed, double microseconds) {
@@ -46,12 +62,25 @@ void ThreadTuner::recordTick(int32_t threadsUsed, double microseconds) {
         const size_t i = nearest(threadsUsed);
         average_[i] = samples_[i] == 0 ? microseconds : 0.9 * average_[i] + 0.1 * microseconds;
         ++samples_[i];
+        if (probeIndex_ < 0 && int32_t(i) == current_ && current_ != 0 && samples_[0] > 0 &&
+            average_[i] > average_[0]) {
+            current_ = 0;
+        }
+        return;
+    }
+    const bool first = probeTicksLeft_ == probeTicks;
+    if (first && samples_[size_t(current_)] > 0 && microseconds > probeAbortFactor * average_[size_t(current_)]) {
+        endProbe(microseconds, 1);
         return;
     }
     probeSum_ += microseconds;
     if (--probeTicksLeft_ > 0) return;
-    average_[size_t(probeIndex_)] = probeSum_ / probeTicks;
-    samples_[size_t(probeIndex_)] = probeTicks;
+    endProbe(probeSum_ / probeTicks, probeTicks);
+}
+
+void ThreadTuner::endProbe(double average, int32_t samples) {
+    average_[size_t(probeIndex_)] = average;
+    samples_[size_t(probeIndex_)] = samples;
     probeIndex_ = -1;
     decide();
 }

@@ -1,7 +1,10 @@
 #pragma once
 // Per-engine, per-phase on-line choice of a thread count: it keeps a running
 // average per candidate and every 240 ticks probes another candidate for 6
-// ticks, switching when one is measurably better.
+// ticks, switching when one is measurably better. One thread is the baseline:
+// while more are in use, every other probe is of one thread, and a count whose
+// average falls behind one thread's is dropped at once. A probe whose first
+// sample takes more than twice the current count's average ends there.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -12,6 +15,7 @@ class ThreadTuner {
 public:
     static constexpr uint64_t probeEvery = 240;
     static constexpr int32_t probeTicks = 6;
+    static constexpr double probeAbortFactor = 2.0;
 
     ThreadTuner() { init({}, 1, 1.1, false); }
 
@@ -27,6 +31,8 @@ public:
 
 private:
     size_t nearest(int32_t count) const;
+    int32_t nextProbe();
+    void endProbe(double average, int32_t samples);
     void decide();
 
     std::vector<int32_t> candidates_;
@@ -40,6 +46,7 @@ private:
     int32_t probeTicksLeft_ = 0;
     double probeSum_ = 0.0;
     int64_t rotation_ = 0;
+    bool lastProbeWasOne_ = false;  // while more than one thread is current, probes alternate with one thread
 };
 
 // 1, 2, 4, 8, ... below the cap, then the cap itself (when at least 2).

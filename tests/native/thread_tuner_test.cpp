@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace quillmoor {
 namespace {
 
@@ -49,12 +51,14 @@ TEST(ThreadTuner, ProbesEvery240TicksForSixTicksAndSwitches) {
     ThreadTuner t;
     t.init({1, 2, 4}, 1, 1.1, true);
     // 4 threads are twice as fast as 1 and 2 is in between.
-    const auto used = drive(t, 240 * 3, [](int32_t c) { return c == 1 ? 1000.0 : c == 2 ? 700.0 : 500.0; });
+    const auto used = drive(t, 240 * 4, [](int32_t c) { return c == 1 ? 1000.0 : c == 2 ? 700.0 : 500.0; });
     for (int i = 0; i < 239; ++i) ASSERT_EQ(used[size_t(i)], 1) << i;
     for (int i = 239; i < 245; ++i) EXPECT_EQ(used[size_t(i)], 2) << i;  // first probe: rotation 1
     EXPECT_EQ(used[245], 2);                                               // 700 < 1000 / 1.1: switched
-    for (int i = 479; i < 485; ++i) EXPECT_EQ(used[size_t(i)], 4) << i;   // rotation 2
-    EXPECT_EQ(used[485], 4);
+    for (int i = 479; i < 485; ++i) EXPECT_EQ(used[size_t(i)], 1) << i;   // the baseline's turn
+    EXPECT_EQ(used[485], 2);
+    for (int i = 719; i < 725; ++i) EXPECT_EQ(used[size_t(i)], 4) << i;   // rotation 2
+    EXPECT_EQ(used[725], 4);
     EXPECT_EQ(t.current(), 4);
 }
 
@@ -69,13 +73,52 @@ TEST(ThreadTuner, MarginPrefersFewerThreads) {
 TEST(ThreadTuner, SamplesUnderAnotherCountDoNotEndAProbe) {
     ThreadTuner t;
     t.init({1, 2, 4, 8}, 8, 1.0, true);
-    for (int i = 0; i < 239; ++i) t.recordTick(t.threadsForTick(), 10.0);
-    EXPECT_EQ(t.threadsForTick(), 2);  // rotation 1
+    for (int i = 0; i < 240 * 2 - 1; ++i) t.recordTick(t.threadsForTick(), t.probeIndex() == 0 ? 15.0 : 10.0);
+    EXPECT_EQ(t.current(), 8);
+    EXPECT_EQ(t.threadsForTick(), 2);  // the second probe: rotation 1
     for (int i = 0; i < 20; ++i) {
-        t.recordTick(1, 5.0);  // the caller used fewer threads than asked
+        t.recordTick(1, 12.0);  // the caller used fewer threads than asked
         EXPECT_EQ(t.threadsForTick(), 2);
     }
     EXPECT_EQ(t.current(), 8);
+}
+
+// While more than one thread is in use, one thread is every other probe.
+TEST(ThreadTuner, OneThreadIsEveryOtherProbeWhileMoreAreInUse) {
+    ThreadTuner t;
+    t.init({1, 2, 4, 8, 15}, 15, 1.0, true);
+    const auto used = drive(t, 240 * 8, [](int32_t c) { return c == 15 ? 100.0 : 150.0; });
+    std::vector<int32_t> probes;
+    for (size_t i = 239; i < used.size(); i += 240) probes.push_back(used[i]);
+    EXPECT_EQ(probes, (std::vector<int32_t>{1, 2, 1, 4, 1, 8, 1, 2}));
+    EXPECT_EQ(t.current(), 15);
+}
+
+// A probe that starts twice as slow as the current count ends after that tick.
+TEST(ThreadTuner, ALosingProbeEndsAfterItsFirstTick) {
+    ThreadTuner t;
+    t.init({1, 2}, 1, 1.0, true);
+    const auto used = drive(t, 480, [](int32_t c) { return c == 1 ? 100.0 : 250.0; });
+    EXPECT_EQ(used[239], 2);
+    EXPECT_EQ(used[240], 1);
+    EXPECT_EQ(std::count(used.begin(), used.end(), 2), 2);  // one tick per probe
+    EXPECT_EQ(t.current(), 1);
+}
+
+// The current count is dropped for one thread as soon as its running average
+// falls behind one thread's, not at its next probe.
+TEST(ThreadTuner, ACountSlowerThanOneThreadIsDroppedAtOnce) {
+    ThreadTuner t;
+    t.init({1, 2, 4}, 4, 1.0, true);
+    static double fourThreads = 50.0;
+    fourThreads = 50.0;
+    const auto cost = [](int32_t c) { return c == 4 ? fourThreads : 100.0; };
+    drive(t, 250, cost);  // one thread probed at tick 240
+    EXPECT_EQ(t.current(), 4);
+    fourThreads = 300.0;  // the swarm has changed: four threads now lose
+    const auto used = drive(t, 30, cost);
+    EXPECT_EQ(t.current(), 1);
+    EXPECT_LT(std::find(used.begin(), used.end(), 1) - used.begin(), 10);
 }
 
 }  // namespace
