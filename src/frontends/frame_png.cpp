@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <wincodec.h>
 
+#include <new>
 #include <vector>
 
 #include "engine/engine.h"
@@ -49,7 +50,13 @@ bool writeConverted(PngEncoding& e, const WICPixelFormatGUID& format, UINT width
 bool writeIndexedPng(const IndexedFrame& frame, const std::wstring& path, ExpandFn expand) {
     const UINT width = UINT(frame.width > 0 ? frame.width : 0);
     const UINT height = UINT(frame.height > 0 ? frame.height : 0);
-    std::vector<uint32_t> image(size_t(width) * height);
+    // Allocated before the file is opened, so that a failure leaves no file.
+    std::vector<uint32_t> image;
+    try {
+        image.resize(size_t(width) * height);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     for (UINT y = 0; y < height; ++y)
         expand(frame.pixels + int64_t(y) * frame.pitch, image.data() + size_t(y) * width, width, frame.palette);
     for (uint32_t& pixel : image) pixel |= 0xFF000000u;  // the palette's zero top byte becomes opaque alpha
