@@ -45,7 +45,10 @@ DisplayLayout computeLayout(int32_t clientWidth, int32_t clientHeight, int32_t d
         layout.logicalHeight = target.height;
     } else {
         int32_t wanted = 1;
-        if (!preview) wanted = settings.PixelScale > 0 ? settings.PixelScale : std::max(1, (std::max(dpi, 1) + 48) / 96);
+        // The nearest whole scale of the DPI, rounded in 64 bits: near the
+        // top of the int32 range the rounding term would overflow.
+        const int32_t fromDpi = int32_t((int64_t(std::max(dpi, 1)) + 48) / 96);
+        if (!preview) wanted = settings.PixelScale > 0 ? settings.PixelScale : std::max(1, fromDpi);
         layout.scale = std::min({wanted, w, h});
         layout.logicalWidth = std::max(1, std::min(w / layout.scale, maxLogicalSide));
         layout.logicalHeight = std::max(1, std::min(h / layout.scale, maxLogicalSide));
