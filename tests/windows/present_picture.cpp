@@ -1,6 +1,6 @@
 // Shows an engine's frame through one presenter in a popup at the top-left
 // corner of the screen, for a script that compares the screen with /capture.
-//   present_picture BACKEND WIDTH HEIGHT TICKS [batch=N] [recolour=BG,WASP] [resize=W,H]
+//   present_picture BACKEND WIDTH HEIGHT TICKS [batch=N] [recolour=BG,WASP] [resize=W,H] [quit]
 // BACKEND is gdi, d3d11 or d3d11-10_0 (feature level 10_0 only). The engine runs
 // TICKS ticks of the stored settings at 96 DPI with the Seed setting. Without
 // batch it presents once, at the end, with an empty rectangle (the first frame
@@ -9,7 +9,8 @@
 // runs the same ticks and presents an empty rectangle; resize changes the
 // window and the engine, runs one tick and presents its rectangle. Prints
 // "presented scale offsetX offsetY logicalWidth logicalHeight" and keeps the
-// window for at most 60 s; the script ends it. (A key sent with XTEST to a
+// window for at most 60 s, presenting empty rectangles; the script ends it.
+// With quit it ends at once. Exit code 1: no window or init failed. (A key sent with XTEST to a
 // window that closes on it left the next Wine window of the display unmapped.)
 #include <windows.h>
 
@@ -41,9 +42,11 @@ struct Options {
     uint32_t background = 0, wasp = 0;
     bool recolour = false;
     int32_t resizeWidth = 0, resizeHeight = 0;
+    bool quit = false;
 };
 
 bool parseOption(const std::wstring& arg, Options& options) {
+    if (arg == L"quit") return options.quit = true;
     if (std::swscanf(arg.c_str(), L"batch=%d", &options.batch) == 1) return options.batch > 0;
     if (std::swscanf(arg.c_str(), L"recolour=%x,%x", &options.background, &options.wasp) == 2)
         return options.recolour = true;
@@ -101,11 +104,15 @@ int run(int argc, wchar_t** argv) {
     std::printf("presented %d %d %d %d %d\n", layout.scale, layout.offsetX, layout.offsetY, layout.logicalWidth,
                 layout.logicalHeight);
     std::fflush(stdout);
+    if (options.quit) return 0;
 
     const ULONGLONG end = GetTickCount64() + 60000;
     while (GetTickCount64() < end) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
         test::pumpMessages();
+        // Nothing to upload or copy, so the picture stays what the frames
+        // above made it; a swap chain whose window Wine mapped late shows it.
+        presenter->present(engine, {}, false);
     }
     return 0;
 }

@@ -130,6 +130,16 @@ if [ "$backend" = resize ]; then
     finish
 fi
 
+if [ "$backend" = d3d11 ]; then
+    # Without d3d11.dll the program still starts; init fails as any device failure does.
+    WINEDLLOVERRIDES="$WINEDLLOVERRIDES;d3d11=d" timeout 60 wine "$picture" d3d11 64 64 5 quit >"$out/no-dll.out" 2>&1
+    rc=$?
+    [ $rc -eq 1 ] && grep -q "init failed" "$out/no-dll.out" && pass "without d3d11.dll init fails" ||
+        fail "without d3d11.dll: exit $rc, $(tr -d '\r' <"$out/no-dll.out")"
+    WINEDLLOVERRIDES="$WINEDLLOVERRIDES;d3d11=d" timeout 60 wine "$picture" gdi 64 64 5 quit >/dev/null 2>&1 &&
+        pass "without d3d11.dll GDI presents" || fail "without d3d11.dll GDI does not present"
+fi
+
 crossing='Variant=1 Bees=400 Trail=4 XorDraw=1 Border=0 WaspVelocity=40 WaspAcceleration=20 BeeVelocity=30 BeeAcceleration=12'
 # name                      settings                   size       ticks  presenting
 picture_case scale-1         -                          1280 720   300

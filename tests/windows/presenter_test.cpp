@@ -11,12 +11,14 @@
 
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "child_process.h"
 #include "common/diagnostic_log.h"
 #include "common/folders.h"
 #include "common/win_owners.h"
 #include "engine/engine.h"
+#include "present/d3d11_presenter.h"
 #include "present_backends.h"
 #include "present_window.h"
 
@@ -89,6 +91,24 @@ TEST_P(PresenterTest, SizeBeyondTheLimitsFailsWithItsLogLine) {
     EXPECT_EQ(presenter->present(engine, {}, true), PresentResult::Failed);
 }
 
+// A presenter whose init stops half-way releases what it made.
+TEST_P(PresenterTest, HalfBuiltReleasesEverything) {
+    startLog(true);
+    test::PopupWindow window(200, 100);
+    const int64_t comBefore = comLiveCount(), gdiBefore = UniqueGdiObject::liveCount();
+    const int64_t modulesBefore = UniqueModule::liveCount();
+    {
+        auto presenter = make();
+        EXPECT_FALSE(presenter->init(window.get(), 20000, 100, false));
+    }
+    const std::string expected = std::wstring(GetParam()) == L"gdi" ? "gdi: CreateDIBSection 20000x100 failed"
+                                                                     : "d3d11: CreateSwapChainForHwnd failed 0x80070057";
+    EXPECT_NE(logText().find(expected), std::string::npos) << expected;
+    EXPECT_EQ(comLiveCount(), comBefore);
+    EXPECT_EQ(UniqueGdiObject::liveCount(), gdiBefore);
+    EXPECT_EQ(UniqueModule::liveCount(), modulesBefore);
+}
+
 TEST(GdiPresenterTest, GoneWindowIsOccluded) {
     test::PopupWindow window(200, 100);
     auto presenter = test::createPresenter(L"gdi");
@@ -104,8 +124,77 @@ TEST(GdiPresenterTest, GoneWindowIsOccluded) {
     EXPECT_FALSE(presenter->waitForVBlank());
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, PresenterTest, ::testing::Values(L"gdi"),
-                         [](const auto& info) { return std::string(info.param, info.param + wcslen(info.param)); });
+// -- Direct3D 11
+
+TEST(D3D11PresenterTest, GpuTimeAfterThreeFrames) {
+    test::PopupWindow window(320, 240);
+    auto presenter = test::createPresenter(L"d3d11");
+    ASSERT_TRUE(presenter->init(window.get(), 320, 240, false));
+    EXPECT_STREQ(presenter->name(), L"Direct3D 11");
+    Engine engine;
+    test::configureDefault(engine, 320, 240, 10);
+    for (int frame = 1; frame <= 3; ++frame) {
+        ASSERT_EQ(presenter->present(engine, engine.runTicks(1), false), PresentResult::Ok);
+        EXPECT_EQ(presenter->gpuMilliseconds(), -1.0) << "frame " << frame;
+    }
+    // Read without waiting, so a slow renderer may take a few more frames.
+    for (int frame = 4; frame <= 200 && presenter->gpuMilliseconds() < 0.0; ++frame) {
+        ASSERT_EQ(presenter->present(engine, engine.runTicks(1), false), PresentResult::Ok);
+        test::pumpMessages();
+    }
+    EXPECT_GE(presenter->gpuMilliseconds(), 0.0);
+    presenter->waitForVBlank();  // may be refused (Wine), must not fail otherwise
+}
+
+TEST(D3D11PresenterTest, FeatureLevelsInTheLog) {
+    startLog(true);
+    test::PopupWindow window(64, 64);
+    for (const wchar_t* backend : {L"d3d11-10_0", L"d3d11"}) {
+        const size_t before = logText().size();
+        auto presenter = test::createPresenter(backend);
+        ASSERT_TRUE(presenter->init(window.get(), 64, 64, false)) << backend;
+        const std::string added = logText().substr(before);
+        EXPECT_NE(added.find("d3d11: adapter "), std::string::npos) << added;
+        const bool only10 = std::wstring(backend) == L"d3d11-10_0";
+        EXPECT_NE(added.find(only10 ? ", feature level 0xA000" : ", feature level 0xB"), std::string::npos) << added;
+    }
+}
+
+// Hardware first, then WARP, and one log line when both are refused.
+TEST(D3D11PresenterTest, DeviceCreationFallsBackToWarp) {
+    startLog(true);
+    UniqueModule d3d11(LoadLibraryW(L"d3d11.dll"));
+    ASSERT_TRUE(d3d11);
+    auto real = reinterpret_cast<PFN_D3D11_CREATE_DEVICE>(
+        reinterpret_cast<void*>(GetProcAddress(d3d11.get(), "D3D11CreateDevice")));
+    test::PopupWindow window(64, 64);
+    Engine engine;
+    test::configureDefault(engine, 64, 64, 5);
+    for (bool warpWorks : {true, false}) {
+        std::vector<D3D_DRIVER_TYPE> attempts;
+        D3D11DeviceChoice choice;
+        choice.createDevice = [&](IDXGIAdapter* adapter, D3D_DRIVER_TYPE driver, HMODULE software, UINT flags,
+                                  const D3D_FEATURE_LEVEL* levels, UINT count, UINT sdk, ID3D11Device** device,
+                                  D3D_FEATURE_LEVEL* level, ID3D11DeviceContext** context) {
+            attempts.push_back(driver);
+            EXPECT_EQ(flags, UINT(D3D11_CREATE_DEVICE_BGRA_SUPPORT));
+            EXPECT_EQ(count, 4u);
+            if (driver != D3D_DRIVER_TYPE_WARP || !warpWorks) return E_FAIL;
+            return real(adapter, driver, software, flags, levels, count, sdk, device, level, context);
+        };
+        const size_t before = logText().size();
+        auto presenter = createD3D11Presenter(choice);
+        EXPECT_EQ(presenter->init(window.get(), 64, 64, false), warpWorks);
+        EXPECT_EQ(attempts, (std::vector<D3D_DRIVER_TYPE>{D3D_DRIVER_TYPE_HARDWARE, D3D_DRIVER_TYPE_WARP}));
+        const bool logged = logText().find("d3d11: device creation failed 0x80004005", before) != std::string::npos;
+        EXPECT_EQ(logged, !warpWorks);
+        EXPECT_EQ(presenter->present(engine, {}, true), warpWorks ? PresentResult::Ok : PresentResult::Failed);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, PresenterTest, ::testing::Values(L"gdi", L"d3d11"),
+                         [](const auto& info) { std::string name(info.param, info.param + wcslen(info.param));
+                             return name == "gdi" ? name : std::string("d3d11"); });
 
 // -- cycles
 
@@ -166,6 +255,9 @@ void expectFlatCycles(const wchar_t* backend, int32_t cycles, int64_t slackBytes
 }
 
 TEST(PresenterCycles, GdiThousands) { expectFlatCycles(L"gdi", 3000, 4 << 20); }
+// Device creation takes a few hundred milliseconds with Wine's software
+// renderer, so far fewer cycles fit in a short test.
+TEST(PresenterCycles, D3D11Dozens) { expectFlatCycles(L"d3d11", 30, 24 << 20); }
 
 }  // namespace
 }  // namespace quillmoor
