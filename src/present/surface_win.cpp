@@ -1,0 +1,159 @@
+#include "present/surface.h"
+
+#include <windows.h>
+#include <objbase.h>
+#include <process.h>
+
+#include <algorithm>
+#include <string>
+#include <system_error>
+
+#include "common/diagnostic_log.h"
+#include "common/platform.h"
+#include "common/win_owners.h"
+#include "frontends/frame_png.h"
+#include "present/render_loop.h"
+
+namespace quillmoor {
+
+namespace {
+
+// Newer than the MinGW headers.
+constexpr DWORD createWaitableTimerHighResolution = 0x2;
+struct ThreadPowerThrottlingState {
+    ULONG version;
+    ULONG controlMask;
+    ULONG stateMask;
+};
+static_assert(sizeof(ThreadPowerThrottlingState) == 12);
+constexpr ULONG throttlingVersion = 1;
+constexpr ULONG throttleExecutionSpeed = 1;
+constexpr int32_t lowPowerProfile = 1;
+
+// The real clock, waits and presenters of a render thread.
+class Win32RenderPlatform final : public RenderPlatform {
+public:
+    Win32RenderPlatform(HANDLE wakeEvent, HANDLE pacingTimer) : wakeEvent_(wakeEvent), pacingTimer_(pacingTimer) {}
+
+    int64_t now() override { return platform::performanceCounter(); }
+    int64_t frequency() override { return platform::performanceFrequency(); }
+
+    bool armTimer(int64_t due100ns) override {
+        if (!pacingTimer_) return false;
+        LARGE_INTEGER due;
+        due.QuadPart = -due100ns;  // negative: relative to now
+        return SetWaitableTimerEx(pacingTimer_, &due, 0, nullptr, nullptr, nullptr, 0) != FALSE;
+    }
+    void waitTimerOrWake() override {
+        const HANDLE handles[2] = {wakeEvent_, pacingTimer_};
+        WaitForMultipleObjects(2, handles, FALSE, INFINITE);
+    }
+    void waitWake(int64_t ms) override {
+        WaitForSingleObject(wakeEvent_, DWORD(std::clamp<int64_t>(ms, 0, INFINITE - 1)));
+    }
+
+    std::unique_ptr<Presenter> makePresenter(PresenterKind kind, ExpandFn expand) override {
+        return kind == PresenterKind::D3D11 ? createD3D11Presenter() : createGdiPresenter(expand);
+    }
+    bool writeCapture(const Engine& engine, const std::wstring& path, ExpandFn expand) override {
+        return writeFramePng(engine, path, expand);
+    }
+    void log(const std::wstring& line) override { logLine(L"%s", line.c_str()); }
+
+private:
+    HANDLE wakeEvent_;
+    HANDLE pacingTimer_;
+};
+
+UniqueHandle createPacingTimer() {
+    UniqueHandle timer(CreateWaitableTimerExW(nullptr, nullptr, createWaitableTimerHighResolution, TIMER_ALL_ACCESS));
+    if (!timer) timer.reset(CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS));
+    return timer;
+}
+
+// Low Power lets the system run the thread slowly; anything else asks for full speed.
+void applyPowerThrottling(bool lowPower) {
+    ThreadPowerThrottlingState state{throttlingVersion, throttleExecutionSpeed, lowPower ? throttleExecutionSpeed : 0};
+    SetThreadInformation(GetCurrentThread(), ThreadPowerThrottling, &state, sizeof(state));
+}
+
+}  // namespace
+
+struct Surface::State {
+    RenderConfig config;
+    SurfaceChannel channel;
+    UniqueHandle wakeEvent{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    UniqueHandle pacingTimer = createPacingTimer();
+    Win32RenderPlatform platform{wakeEvent.get(), pacingTimer.get()};
+    UniqueHandle thread;
+
+    static unsigned __stdcall threadMain(void* argument) {
+        State& state = *static_cast<State*>(argument);
+        platform::setCurrentThreadName(("Quillmoor render " + std::to_string(state.config.index)).c_str());
+        const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        applyPowerThrottling(state.config.settings.PerformanceProfile == lowPowerProfile);
+        runRenderLoop(state.config, state.channel, state.platform);
+        if (SUCCEEDED(com)) CoUninitialize();
+        return 0;
+    }
+};
+
+Surface::Surface(void* window, SurfaceKind kind, const Settings& settings, uint32_t seed, const Scheduler* scheduler,
+                 int32_t index)
+    : state_(std::make_unique<State>()) {
+    RenderConfig& config = state_->config;
+    config.window = window;
+    config.kind = kind;
+    config.settings = settings;
+    config.seed = seed;
+    config.scheduler = scheduler;
+    config.index = index;
+    const HWND hwnd = static_cast<HWND>(window);
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    const UINT dpi = GetDpiForWindow(hwnd);
+    state_->channel.storeClientSize(client.right - client.left, client.bottom - client.top, dpi ? dpi : 96);
+}
+
+Surface::~Surface() {
+    if (!state_->thread) return;
+    requestStop();
+    WaitForSingleObject(state_->thread.get(), INFINITE);
+}
+
+void Surface::start() {
+    if (state_->thread) return;
+    // Without its wake event the thread could neither sleep nor be stopped.
+    if (!state_->wakeEvent) {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                                "surface wake event");
+    }
+    const uintptr_t thread = _beginthreadex(nullptr, 0, &State::threadMain, state_.get(), 0, nullptr);
+    if (!thread) {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                                "surface render thread");
+    }
+    state_->thread.reset(reinterpret_cast<HANDLE>(thread));
+}
+
+void Surface::requestStop() {
+    if (!state_->thread) return;
+    state_->channel.requestStop();
+    SetEvent(state_->wakeEvent.get());
+}
+
+void* Surface::threadHandle() const { return state_->thread.get(); }
+
+void Surface::setClientSize(int32_t width, int32_t height, uint32_t dpi) {
+    state_->channel.setClientSize(width, height, dpi);
+}
+void Surface::setMousePosition(bool active, int32_t x, int32_t y) { state_->channel.setMousePosition(active, x, y); }
+void Surface::requestCapture(const std::wstring& path) { state_->channel.requestCapture(path); }
+
+std::wstring Surface::presenterName() const { return state_->channel.presenterName(); }
+bool Surface::failed() const { return state_->channel.failed(); }
+uint64_t Surface::framesPresented() const { return state_->channel.framesPresented(); }
+double Surface::presentMsAverage() const { return state_->channel.presentMsAverage(); }
+double Surface::gpuMs() const { return state_->channel.gpuMs(); }
+
+}  // namespace quillmoor
