@@ -14,18 +14,34 @@
 namespace quillmoor {
 namespace {
 
+// Each colour looked up once and written `Scale` times; a fixed count lets
+// the compiler write the run without a loop per pixel.
+template <int32_t Scale>
+void replicateRow(const uint8_t* indices, uint32_t* pixels, int32_t length, const uint32_t* palette) {
+    for (int32_t i = 0; i < length; ++i) {
+        const uint32_t colour = palette[indices[i]];
+        for (int32_t k = 0; k < Scale; ++k) pixels[size_t(i) * Scale + size_t(k)] = colour;
+    }
+}
+
 // One row span into the bitmap. At scale 1 the surface's kernel does it in one
 // call; above, each colour is looked up once and replicated.
 void expandRow(ExpandFn expand, const uint8_t* indices, uint32_t* pixels, int32_t length, int32_t scale,
                const uint32_t* palette) {
-    if (scale <= 1) {
+    switch (scale) {
+    case 0:
+    case 1:
         expand(indices, pixels, length, palette);
         return;
+    case 2:
+        return replicateRow<2>(indices, pixels, length, palette);
+    case 3:
+        return replicateRow<3>(indices, pixels, length, palette);
+    case 4:
+        return replicateRow<4>(indices, pixels, length, palette);
     }
-    for (int32_t i = 0; i < length; ++i) {
-        const uint32_t colour = palette[indices[i]];
-        std::fill_n(pixels + size_t(i) * size_t(scale), scale, colour);
-    }
+    for (int32_t i = 0; i < length; ++i)
+        std::fill_n(pixels + size_t(i) * size_t(scale), scale, palette[indices[i]]);
 }
 
 class GdiPresenter final : public Presenter {
@@ -47,6 +63,18 @@ public:
     double gpuMilliseconds() const override { return -1.0; }
 
 private:
+    // Clears every bitmap pixel outside columns x0 .. x1 - 1 of rows y0 .. y1 - 1.
+    void clearOutside(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+        const size_t rowPixels = size_t(dibWidth_);
+        std::memset(bits_, 0, size_t(y0) * rowPixels * 4);
+        for (int32_t y = y0; y < y1; ++y) {
+            uint32_t* row = bits_ + size_t(y) * rowPixels;
+            std::memset(row, 0, size_t(x0) * 4);
+            std::memset(row + x1, 0, size_t(dibWidth_ - x1) * 4);
+        }
+        std::memset(bits_ + size_t(y1) * rowPixels, 0, size_t(dibHeight_ - y1) * rowPixels * 4);
+    }
+
     // The memory DC was created after the DIB, so it goes first.
     void releaseBitmap() {
         if (memoryDc_ && previousBitmap_) SelectObject(memoryDc_.get(), previousBitmap_);
@@ -115,11 +143,16 @@ PresentResult GdiPresenter::present(const Engine& engine, const DirtyRect& dirty
 
     const Framebuffer& fb = engine.framebuffer();
     GdiFlush();  // no GDI call may still be reading the bits we are about to write
-    if (full) std::memset(bits_, 0, size_t(dibWidth_) * size_t(dibHeight_) * 4);  // the black borders
     const GdiSpan s = gdiSpan(dirty, full, fb.width(), fb.height(), layout, dibWidth_, dibHeight_);
+    const int32_t scale = std::max(layout.scale, 1);
+    if (full) {
+        // The black borders: everything the conversion below does not write.
+        const bool converts = !s.span.empty() && s.span.x0 < s.xEnd && s.span.y0 < s.yEnd;
+        clearOutside(converts ? layout.offsetX : 0, converts ? layout.offsetY : 0,
+                     converts ? layout.offsetX + scale * s.xEnd : 0, converts ? layout.offsetY + scale * s.yEnd : 0);
+    }
     if (s.span.empty()) return PresentResult::Ok;
 
-    const int32_t scale = std::max(layout.scale, 1);
     if (s.span.x0 < s.xEnd) {
         const int32_t length = s.xEnd - s.span.x0;
         const size_t runBytes = size_t(length) * size_t(scale) * 4;

@@ -145,6 +145,8 @@ crossing='Variant=1 Bees=400 Trail=4 XorDraw=1 Border=0 WaspVelocity=40 WaspAcce
 picture_case scale-1         -                          1280 720   300
 picture_case scale-2         PixelScale=2               1000 700   400    batch=2
 picture_case scale-3         PixelScale=3               1000 700   400    batch=1
+picture_case scale-4         PixelScale=4               1000 700   300    batch=2
+picture_case scale-5         PixelScale=5               1003 701   300    batch=2
 picture_case historical-1080 DisplayMode=1              1920 1080  300    batch=3
 picture_case historical-800  DisplayMode=1              1280 800   300    batch=3
 picture_case crossing-3      "PixelScale=3 $crossing"   600 450    600    batch=2
