@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include "frontends/capture.h"
+#include "frontends/preview.h"
+#include "frontends/watch.h"
 
 namespace quillmoor {
 
@@ -22,11 +24,13 @@ int runLaunchMode(const CommandLine& commandLine) {
             return showUsage(commandLine);
         case LaunchMode::Capture:
             return runCapture(commandLine);
+        case LaunchMode::Preview:
+            return runPreview(commandLine);
+        case LaunchMode::Watch:
+            return runWatch(commandLine);
         // Front ends of the other modes are not built yet; they end normally.
         case LaunchMode::Configure:
         case LaunchMode::Saver:
-        case LaunchMode::Preview:
-        case LaunchMode::Watch:
         case LaunchMode::Benchmark:
         case LaunchMode::Diagnostics:
         case LaunchMode::PasswordChange:

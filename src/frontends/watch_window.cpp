@@ -69,11 +69,17 @@ LRESULT CALLBACK watchWindowProcedure(HWND window, UINT message, WPARAM wParam, 
             publishClientSize(state, window, HIWORD(wParam));
             return 0;
         case WM_PAINT:
-            ValidateRect(window, nullptr);  // the render thread draws
+            if (state.view && state.view->drawing()) {
+                ValidateRect(window, nullptr);  // the render thread draws
+            } else {
+                PAINTSTRUCT paint;  // no swarm: erased with the class's black brush
+                BeginPaint(window, &paint);
+                EndPaint(window, &paint);
+            }
             return 0;
         case WM_ERASEBKGND:
             if (state.view && state.view->drawing()) return 1;
-            break;  // no swarm: the class's black brush
+            break;
         case WM_SETCURSOR:
             if (state.cursorHidden && LOWORD(lParam) == HTCLIENT) {
                 SetCursor(nullptr);
@@ -86,11 +92,13 @@ LRESULT CALLBACK watchWindowProcedure(HWND window, UINT message, WPARAM wParam, 
         case WM_RBUTTONDOWN:
             if (state.settings.MouseWasp) {
                 state.mouseGrabbed = !state.mouseGrabbed;
-                if (state.view) state.view->setMousePosition(state.mouseGrabbed, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+                if (state.view)
+                    state.view->setMousePosition(state.mouseGrabbed, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
             }
             return 0;
         case WM_MOUSEMOVE:
-            if (state.mouseGrabbed && state.view) state.view->setMousePosition(true, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+            if (state.mouseGrabbed && state.view)
+                state.view->setMousePosition(true, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
             if (state.inFullScreen) {
                 if (state.cursorHidden) {
                     state.cursorHidden = false;

@@ -1,0 +1,259 @@
+#!/usr/bin/env bash
+# /watch: where the window opens and its title, F11/Esc/Q/Alt+F4, F12 pictures
+# against the screen and against /capture, the mouse-driven wasp, and the
+# monitor choice on two monitors.
+. "$(dirname "$0")/lib.sh"
+bin=$(dirname "$SCR")
+qm_display_up 1920x1080
+qm_prefix_up
+work=$(mktemp -d)
+trap 'rm -rf "$work"; e2e_cleanup' EXIT
+
+main_key='HKCU\Software\Quillmoor'
+dword() { wine reg add "$main_key" /v "$1" /t REG_DWORD /d "$2" /f >/dev/null 2>&1 || fail "reg add $1"; }
+# settings NAME=VALUE...: exactly these values (with the log on and a fixed seed).
+settings() {
+    local pair
+    wine reg delete "$main_key" /f >/dev/null 2>&1
+    for pair in DiagnosticLogging=1 RandomSeed=0 "$@"; do dword "${pair%%=*}" "${pair#*=}"; done
+}
+user_folder() { echo "$WINEPREFIX/drive_c/users/$(id -un)/$1"; }
+pictures=$(user_folder Pictures)/Quillmoor
+logfile=$(user_folder AppData/Local/Quillmoor)/diagnostic.log
+log_text() { { tr -d '\r' <"$logfile"; } 2>/dev/null; }
+probe() { wine "$bin/window_probe.exe" "$@" 2>/dev/null | tr -d '\r'; }
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# watch [/watch:N] ARGS...: starts the watch window and waits for it; sets watch_pid and xwin.
+watch() {
+    local mode=/watch
+    case "${1:-}" in /watch:*) mode="$1"; shift ;; esac
+    rm -f "$logfile"
+    rm -rf "$pictures"
+    timeout 120 wine "$SCR" "$mode" "$@" >/dev/null 2>&1 &
+    watch_pid=$!
+    xwin=$(timeout 30 xdotool search --sync --name '^Quillmoor — ' 2>/dev/null | head -1)
+    [ -n "$xwin" ] || fail "/watch $*: no window"
+    wait_log 'surface 0: threads' || fail "/watch $*: no surface lines in: $(log_text)"
+}
+wait_log() {  # PATTERN [TENTHS [COUNT]]: until COUNT lines match
+    local _
+    for _ in $(seq "${2:-200}"); do [ "$(log_text | grep -c -- "$1")" -ge "${3:-1}" ] && return 0; sleep 0.1; done
+    return 1
+}
+# press KEYS...: when a key closes the window, xdotool can fail before its key-up
+# and leave the key down for the next program; the key-ups follow in any case.
+press() {
+    xdotool key --window "$xwin" "$@" >/dev/null 2>&1
+    xdotool keyup ${*//+/ } >/dev/null 2>&1
+}
+# window_rect: "L T R B" of the window and client: the probe's words 2-5 and 7-10.
+window_rect() { probe rect QuillmoorWatch | awk '{ print $2, $3, $4, $5 }'; }
+client_rect() { probe rect QuillmoorWatch | awk '{ print $7, $8, $9, $10 }'; }
+expect_rect() {  # WHAT "L T R B"
+    local got _
+    for _ in $(seq 20); do got=$(window_rect); [ "$got" = "$2" ] && break; sleep 0.1; done
+    [ "$got" = "$2" ] && pass "$1: $2" || fail "$1: window $got, expected $2"
+}
+# expect_exit WHAT: the program ends with 0 within 5 s.
+expect_exit() {
+    local rc _
+    for _ in $(seq 50); do kill -0 "$watch_pid" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$watch_pid" 2>/dev/null; then
+        fail "$1: still running"
+        kill "$watch_pid"
+    fi
+    wait "$watch_pid"; rc=$?
+    [ "$rc" -eq 0 ] && pass "$1: exit 0" || fail "$1: exit $rc"
+}
+pngs() { ls "$pictures"/*.png 2>/dev/null | wc -l; }
+wait_pngs() {  # COUNT: up to 5 s
+    local _
+    for _ in $(seq 50); do [ "$(pngs)" -ge "$1" ] && return 0; sleep 0.1; done
+    return 1
+}
+framed='288 162 1632 918'
+
+# -- framed placement, title, F11 / Esc, Q and Alt+F4
+settings TickRateHz=1
+watch
+expect_rect "framed 7/10 of 1920 x 1080, centred" "$framed"
+label=$(probe title QuillmoorWatch)
+want='Quillmoor — xlock -mode swarm (the xlock swarm mode, national laboratory release of 1991; re-created from a description of its behaviour, none of its code)   [F11 full screen · Esc exit]'
+[ "$(xdotool getwindowname "$xwin")" = "$want" ] && pass "the title" || fail "title: $(xdotool getwindowname "$xwin")"
+[ "$label" = "$want" ] && pass "the title seen by Windows" || fail "GetWindowText: $label"
+press F11
+expect_rect "F11: full screen" "0 0 1920 1080"
+probe rect QuillmoorWatch | grep -q 'popup 1' && pass "F11: borderless" || fail "F11: $(probe rect QuillmoorWatch)"
+press Escape
+expect_rect "Esc: framed again" "$framed"
+press Escape
+expect_exit "Esc framed"
+
+watch /fullscreen
+expect_rect "/fullscreen" "0 0 1920 1080"
+press F11
+expect_rect "/fullscreen, F11: the framed placement" "$framed"
+press F11
+expect_rect "/fullscreen, F11 F11: full screen" "0 0 1920 1080"
+press Escape
+expect_exit "/fullscreen, Esc in full screen"
+watch /fullscreen
+press F11
+expect_rect "/fullscreen, F11" "$framed"
+press Escape
+expect_exit "/fullscreen, Esc framed"
+
+settings TickRateHz=1 MouseWasp=1
+watch
+want='Quillmoor — xlock -mode swarm (the xlock swarm mode, national laboratory release of 1991; re-created from a description of its behaviour, none of its code)   [F11 full screen · Esc exit · click: grab wasp (xswarm -p)]'
+[ "$(xdotool getwindowname "$xwin")" = "$want" ] && pass "the title with MouseWasp" ||
+    fail "title with MouseWasp: $(xdotool getwindowname "$xwin")"
+press q
+expect_exit "Q"
+watch
+press alt+F4
+expect_exit "Alt+F4"
+
+# -- F12: two in one second, a held key, CaptureKey off, an unwritable folder
+settings TickRateHz=60
+watch
+press F12
+sleep 0.2
+press F12
+wait_pngs 2 && pass "two F12 in one second: two pictures" || fail "two F12: $(ls "$pictures" 2>/dev/null)"
+probe post QuillmoorWatch 0x100 0x7B 0x40000001  # F12 held down: the repeat bit
+sleep 1
+[ "$(pngs)" -eq 2 ] && pass "a held F12 acts once" || fail "repeat: $(ls "$pictures")"
+press Escape
+expect_exit "Esc after F12"
+
+settings TickRateHz=60 CaptureKey=0
+watch
+press F12
+sleep 1.5
+[ "$(pngs)" -eq 0 ] && pass "CaptureKey 0: no picture" || fail "CaptureKey 0: $(ls "$pictures")"
+press Escape
+expect_exit "Esc with CaptureKey 0"
+
+settings TickRateHz=60
+watch
+rm -rf "$pictures"
+touch "$pictures"  # a file where the folder should be
+press F12
+wait_log 'capture .*: FAILED' 50 && pass "an unwritable folder: 'capture …: FAILED'" || fail "no FAILED line: $(log_text)"
+sleep 0.5
+kill -0 "$watch_pid" 2>/dev/null && [ "$(window_rect)" = "$framed" ] && pass "the window stays after a failed capture" ||
+    fail "after a failed capture: $(probe rect QuillmoorWatch)"
+press Escape
+expect_exit "Esc after a failed capture"
+rm -f "$pictures"
+
+# -- F12's picture: the client area on screen, and /capture of the same settings at some tick count
+winpath() { local p="${1//\//\\}"; echo "Z:$p"; }
+log_seconds() {  # PATTERN: the log time of the last line matching it, in seconds of the day
+    log_text | grep -- "$1" | tail -1 | awk '{ split($2, t, ":"); printf "%.3f\n", t[1] * 3600 + t[2] * 60 + t[3] }'
+}
+# picture NAME SETTINGS...: at one tick per second, F12's PNG, enlarged by the
+# scale and centred, is the client area on screen; /capture of the client size
+# renders the same PNG at a tick count near the seconds the window ran.
+picture() {
+    local name="$1" png cx cy cw ch ow oh scale ox oy got=none est n found=0 tries; shift
+    settings TickRateHz=1 "$@"
+    watch
+    read -r cx cy cw ch <<<"$(client_rect | awk '{ print $1, $2, $3 - $1, $4 - $2 }')"
+    scale=$(log_text | grep -o 'surface 0: client .* scale [0-9]*' | head -1 | grep -o '[0-9]*$')
+    sleep 2
+    for tries in 1 2 3; do
+        press F12
+        wait_log 'capture .*: ok' 50 "$tries" || { fail "$name: no picture: $(log_text | grep capture)"; break; }
+        import -window root -crop "${cw}x${ch}+${cx}+${cy}" +repage "$work/screen.png"
+        png=$(ls -t "$pictures"/*.png | head -1)
+        read -r ow oh <<<"$(identify -format '%w %h' "$png")"
+        ox=$(((cw - scale * ow) / 2))
+        oy=$(((ch - scale * oh) / 2))
+        convert -size "${cw}x${ch}" xc:black \( "$png" -scale "$((scale * 100))%" \) -geometry "+$ox+$oy" \
+            -composite -alpha off "$work/expected.png"
+        got=$(compare -metric AE "$work/screen.png" "$work/expected.png" null: 2>&1)
+        [ "$got" = 0 ] && break  # otherwise a tick came between the picture and the grab
+    done
+    [ "$got" = 0 ] && pass "$name: F12's ${ow}x${oh} PNG at scale $scale is the screen" ||
+        fail "$name: $got pixels differ from the screen (scale $scale, ${ow}x${oh} in ${cw}x${ch})"
+    est=$(awk -v a="$(log_seconds 'surface 0: client')" -v b="$(log_seconds 'capture .*: ok')" \
+        'BEGIN { printf "%d\n", b - a + 1 }')
+    press Escape
+    expect_exit "$name: Esc"
+    for n in $est $((est + 1)) $((est - 1)) $((est + 2)) $((est - 2)) $((est + 3)) $((est - 3)); do
+        [ "$n" -ge 1 ] || continue
+        timeout 60 wine "$SCR" "/capture:$(winpath "$work/capture.png")" "/ticks:$n" "/size:${cw}x${ch}" >/dev/null 2>&1
+        if [ "$(compare -metric AE "$png" "$work/capture.png" null: 2>&1)" = 0 ]; then found=$n; break; fi
+    done
+    [ "$found" -gt 0 ] && pass "$name: the PNG is /capture of $found ticks" ||
+        fail "$name: no /capture near $est ticks gives the PNG"
+}
+picture "Direct3D 11" Backend=1
+picture "GDI" Backend=2
+picture "pixel scale 2" PixelScale=2
+picture "historical" DisplayMode=1
+
+# -- the mouse-driven wasp, in a colour no bee has
+wasp=123456
+pixel_at() { import -window root -crop "1x1+$1+$2" +repage txt:- 2>/dev/null | tail -1 | grep -o '#[0-9A-F]\{6\}' | tr -d '#'; }
+# wasp_at X Y TENTHS: the wasp's colour shows at the screen pixel within the time.
+wasp_at() {
+    local _
+    for _ in $(seq "$3"); do [ "$(pixel_at "$1" "$2")" = "$wasp" ] && return 0; sleep 0.1; done
+    return 1
+}
+settings TickRateHz=20 MouseWasp=1 WaspColor=0x$wasp
+watch
+read -r cx cy _ _ <<<"$(client_rect)"
+x=$((cx + 300)); y=$((cy + 200))
+xdotool mousemove "$x" "$y" click 1 >/dev/null 2>&1
+xdotool mousemove $((x + 40)) $((y + 30)) >/dev/null 2>&1
+wasp_at $((x + 40)) $((y + 30)) 30 && pass "MouseWasp: after a click the wasp follows the pointer" ||
+    fail "MouseWasp: the wasp is not at the pointer ($(pixel_at $((x + 40)) $((y + 30))))"
+xdotool click 3 >/dev/null 2>&1
+sleep 2
+wasp_at $((x + 40)) $((y + 30)) 3 && fail "MouseWasp: a second click did not release the wasp" ||
+    pass "MouseWasp: a second click releases the wasp"
+press Escape
+expect_exit "MouseWasp: Esc"
+settings TickRateHz=20 WaspColor=0x$wasp
+watch
+xdotool mousemove "$x" "$y" click 1 >/dev/null 2>&1
+xdotool mousemove $((x + 40)) $((y + 30)) >/dev/null 2>&1
+sleep 1
+wasp_at $((x + 40)) $((y + 30)) 5 && fail "without MouseWasp a click grabbed the wasp" ||
+    pass "without MouseWasp a click changes nothing"
+press Escape
+expect_exit "without MouseWasp: Esc"
+
+# -- two monitors: /watch:1 opens on the second, /watch:5 under the pointer
+qm_display_down
+qm_display_up 3200x1080
+if qm_two_monitors; then
+    second='2112 154 3008 870'
+    settings TickRateHz=1
+    watch /watch:1
+    expect_rect "/watch:1: framed on the second monitor" "$second"
+    press F11
+    expect_rect "/watch:1, F11: the second monitor's rectangle" "1920 0 3200 1024"
+    press Escape
+    press Escape
+    expect_exit "/watch:1: Esc Esc"
+    xdotool mousemove 2500 500 >/dev/null 2>&1
+    watch /watch:5
+    expect_rect "/watch:5, pointer on the second monitor" "$second"
+    press Escape
+    expect_exit "/watch:5: Esc"
+    xdotool mousemove 500 500 >/dev/null 2>&1
+    watch /watch:5
+    expect_rect "/watch:5, pointer on the first monitor" "$framed"
+    press Escape
+    expect_exit "/watch:5 on the first: Esc"
+else
+    fail "two monitors could not be set up"
+fi
+
+finish
