@@ -41,7 +41,7 @@ host_up() {
     host_pid=$!
     exec 3>"$work/in"
     for _ in $(seq 200); do [ -s "$work/out" ] && break; sleep 0.05; done
-    host=$(awk 'NR == 1 { print $1 }' "$work/out")
+    host=$(tr -d '\r' <"$work/out" | awk 'NR == 1 { print $1 }')
 }
 preview_up() {
     rm -f "$logfile"

@@ -24,13 +24,13 @@ host_up() {
     exec 3>"$work/in"
     local _
     for _ in $(seq 200); do [ -s "$work/out" ] && break; sleep 0.05; done
-    host=$(awk 'NR == 1 { print $1 }' "$work/out")
+    host=$(tr -d '\r' <"$work/out" | awk 'NR == 1 { print $1 }')
     [ -n "$host" ] || fail "the host window did not open"
 }
 host_say() { echo "$1" >&3; }
 host_reply() {  # PREFIX: waits for the host's line that starts with PREFIX
     local _
-    for _ in $(seq 100); do grep -q "^$1" "$work/out" && { grep "^$1" "$work/out" | tail -1; return; }; sleep 0.05; done
+    for _ in $(seq 100); do grep -q "^$1" "$work/out" && { grep "^$1" "$work/out" | tail -1 | tr -d '\r'; return; }; sleep 0.05; done
 }
 host_down() {
     host_say quit 2>/dev/null
@@ -108,9 +108,11 @@ preview /p "$host"
 wait_log 'preview: parent' || fail "no preview line before the kill"
 sleep 0.5
 t0=$(now_ms)
-kill -KILL "$host_pid"
-end_preview
-wait "$host_pid" 2>/dev/null
+{
+    kill -KILL "$host_pid"
+    end_preview
+    wait "$host_pid"
+} 2>/dev/null  # without the shell's note of the killed job
 exec 3>&-
 [ "$preview_ms" -lt 1500 ] && pass "host killed: exit $preview_rc after $preview_ms ms" ||
     fail "host killed: exit $preview_rc after $preview_ms ms"

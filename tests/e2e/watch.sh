@@ -154,50 +154,63 @@ winpath() { local p="${1//\//\\}"; echo "Z:$p"; }
 log_seconds() {  # PATTERN: the log time of the last line matching it, in seconds of the day
     log_text | grep -- "$1" | tail -1 | awk '{ split($2, t, ":"); printf "%.3f\n", t[1] * 3600 + t[2] * 60 + t[3] }'
 }
-# picture NAME SETTINGS...: at one tick per second, F12's PNG, enlarged by the
-# scale and centred, is the client area on screen; /capture of the client size
-# renders the same PNG at a tick count near the seconds the window ran.
+# picture NAME SETTINGS...: at one tick per second, F12's PNG is /capture of
+# the client size at a tick count near the seconds the window ran, and the
+# client area on screen is that frame (or, since Wine shows only every other
+# frame a GDI window gets from another thread, a neighbouring tick's),
+# enlarged by the scale and centred.
 picture() {
-    local name="$1" png cx cy cw ch ow oh scale ox oy got=none est n found=0 tries; shift
+    local name="$1" png cx cy cw ch ow oh scale est n found=0 shown= m k; shift
     settings TickRateHz=1 "$@"
     watch
     read -r cx cy cw ch <<<"$(client_rect | awk '{ print $1, $2, $3 - $1, $4 - $2 }')"
     scale=$(log_text | grep -o 'surface 0: client .* scale [0-9]*' | head -1 | grep -o '[0-9]*$')
     sleep 2
-    for tries in 1 2 3; do
-        press F12
-        wait_log 'capture .*: ok' 50 "$tries" || { fail "$name: no picture: $(log_text | grep capture)"; break; }
-        import -window root -crop "${cw}x${ch}+${cx}+${cy}" +repage "$work/screen.png"
-        png=$(ls -t "$pictures"/*.png | head -1)
-        read -r ow oh <<<"$(identify -format '%w %h' "$png")"
-        ox=$(((cw - scale * ow) / 2))
-        oy=$(((ch - scale * oh) / 2))
-        convert -size "${cw}x${ch}" xc:black \( "$png" -scale "$((scale * 100))%" \) -geometry "+$ox+$oy" \
-            -composite -alpha off "$work/expected.png"
-        got=$(compare -metric AE "$work/screen.png" "$work/expected.png" null: 2>&1)
-        [ "$got" = 0 ] && break  # otherwise a tick came between the picture and the grab
+    press F12
+    wait_log 'capture .*: ok' 50 || { fail "$name: no picture: $(log_text | grep capture)"; return; }
+    for k in 1 2 3; do
+        import -window root -crop "${cw}x${ch}+${cx}+${cy}" +repage "$work/screen$k.png"
+        sleep 0.3
     done
-    [ "$got" = 0 ] && pass "$name: F12's ${ow}x${oh} PNG at scale $scale is the screen" ||
-        fail "$name: $got pixels differ from the screen (scale $scale, ${ow}x${oh} in ${cw}x${ch})"
+    png=$(ls "$pictures"/*.png | head -1)
+    read -r ow oh <<<"$(identify -format '%w %h' "$png")"
     est=$(awk -v a="$(log_seconds 'surface 0: client')" -v b="$(log_seconds 'capture .*: ok')" \
         'BEGIN { printf "%d\n", b - a + 1 }')
     press Escape
     expect_exit "$name: Esc"
+
+    # frame N: the /capture of N ticks, enlarged and centred as the window shows it
+    frame() {
+        [ -f "$work/capture$1.png" ] ||
+            timeout 60 wine "$SCR" "/capture:$(winpath "$work/capture$1.png")" "/ticks:$1" "/size:${cw}x${ch}" \
+                >/dev/null 2>&1
+        convert -size "${cw}x${ch}" xc:black \( "$work/capture$1.png" -scale "$((scale * 100))%" \) \
+            -geometry "+$(((cw - scale * ow) / 2))+$(((ch - scale * oh) / 2))" -composite -alpha off "$work/frame.png"
+    }
+    rm -f "$work"/capture*.png
     for n in $est $((est + 1)) $((est - 1)) $((est + 2)) $((est - 2)) $((est + 3)) $((est - 3)); do
-        [ "$n" -ge 1 ] || continue
-        timeout 60 wine "$SCR" "/capture:$(winpath "$work/capture.png")" "/ticks:$n" "/size:${cw}x${ch}" >/dev/null 2>&1
-        if [ "$(compare -metric AE "$png" "$work/capture.png" null: 2>&1)" = 0 ]; then found=$n; break; fi
+        [ "$n" -ge 1 ] && frame "$n" && [ "$(compare -metric AE "$png" "$work/capture$n.png" null: 2>&1)" = 0 ] &&
+            { found=$n; break; }
     done
-    [ "$found" -gt 0 ] && pass "$name: the PNG is /capture of $found ticks" ||
-        fail "$name: no /capture near $est ticks gives the PNG"
+    [ "$found" -gt 0 ] && pass "$name: F12's ${ow}x${oh} PNG is /capture of $found ticks" ||
+        { fail "$name: no /capture near $est ticks gives F12's PNG"; return; }
+    for m in "$found" $((found - 1)) $((found + 1)); do
+        [ "$m" -ge 1 ] || continue
+        frame "$m"
+        for k in 1 2 3; do
+            [ "$(compare -metric AE "$work/screen$k.png" "$work/frame.png" null: 2>&1)" = 0 ] && { shown=$m; break 2; }
+        done
+    done
+    [ -n "$shown" ] && pass "$name: the screen is /capture of $shown ticks at scale $scale, centred (F12: $found)" ||
+        fail "$name: the screen is none of the frames $((found - 1)) to $((found + 1)) at scale $scale"
 }
 picture "Direct3D 11" Backend=1
 picture "GDI" Backend=2
 picture "pixel scale 2" PixelScale=2
 picture "historical" DisplayMode=1
 
-# -- the mouse-driven wasp, in a colour no bee has
-wasp=123456
+# -- the mouse-driven wasp: white, a colour no bee of the default ramp has
+wasp=FFFFFF
 pixel_at() { import -window root -crop "1x1+$1+$2" +repage txt:- 2>/dev/null | tail -1 | grep -o '#[0-9A-F]\{6\}' | tr -d '#'; }
 # wasp_at X Y TENTHS: the wasp's colour shows at the screen pixel within the time.
 wasp_at() {
@@ -205,7 +218,7 @@ wasp_at() {
     for _ in $(seq "$3"); do [ "$(pixel_at "$1" "$2")" = "$wasp" ] && return 0; sleep 0.1; done
     return 1
 }
-settings TickRateHz=20 MouseWasp=1 WaspColor=0x$wasp
+settings TickRateHz=20 MouseWasp=1
 watch
 read -r cx cy _ _ <<<"$(client_rect)"
 x=$((cx + 300)); y=$((cy + 200))
@@ -219,7 +232,7 @@ wasp_at $((x + 40)) $((y + 30)) 3 && fail "MouseWasp: a second click did not rel
     pass "MouseWasp: a second click releases the wasp"
 press Escape
 expect_exit "MouseWasp: Esc"
-settings TickRateHz=20 WaspColor=0x$wasp
+settings TickRateHz=20
 watch
 xdotool mousemove "$x" "$y" click 1 >/dev/null 2>&1
 xdotool mousemove $((x + 40)) $((y + 30)) >/dev/null 2>&1
