@@ -13,6 +13,7 @@ runs="${QM_BENCH_RUNS:-5}"
 
 work=$(mktemp -d)
 trap 'exec 3>&- 2>/dev/null; qm_prefix_down; qm_display_down; rm -rf "$work"' EXIT
+trap 'exit 1' INT TERM
 qm_display_up 1920x1080 || exit 1
 qm_prefix_up || exit 1
 key='HKCU\Software\Quillmoor'
@@ -29,8 +30,12 @@ cpu_share() {
     awk -v a="$before" -v b="$after" -v hz="$hz" -v s="$2" 'BEGIN { printf "%.2f\n", (b - a) * 100 / hz / s }'
 }
 wait_log() {  # PATTERN COUNT
-    local _
-    for _ in $(seq 4000); do [ "$({ grep -c -- "$1" "$logfile"; } 2>/dev/null)" -ge "$2" ] && return 0; sleep 0.005; done
+    local _ n
+    for _ in $(seq 4000); do
+        n=$(grep -c -- "$1" "$logfile" 2>/dev/null)
+        [ "${n:-0}" -ge "$2" ] && return 0
+        sleep 0.005
+    done
     return 1
 }
 
@@ -56,7 +61,7 @@ preview_end() {
     if [ "$1" = destroy ]; then echo destroy >&3; else kill -KILL "$host_pid"; fi
     wait "$preview_pid" 2>/dev/null
     echo $(($(now_ms) - t0))
-    echo quit >&3 2>/dev/null
+    [ "$1" = destroy ] && echo quit >&3
     exec 3>&-
     wait "$host_pid" 2>/dev/null
 }
