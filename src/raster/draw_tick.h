@@ -1,48 +1,61 @@
 #pragma once
 // Erase-and-draw of one tick: the oldest visible segment of the wasp and of
 // every bee goes back to the background, the newest ones are drawn. The
-// banded form splits the rows over the worker pool and writes the same bytes.
+// parallel form splits the bees over the worker pool and writes the same bytes.
 #include <cstdint>
-#include <span>
+#include <memory>
 #include <vector>
 
 #include "raster/dirty_rect.h"
 #include "raster/draw_state.h"
 #include "raster/framebuffer.h"
+#include "raster/line_offsets.h"
 #include "raster/segment_view.h"
 
 namespace quillmoor {
 
 class WorkerPool;
 
-// The bees of one band: those whose old segment (erase) or new segment
-// (draw) touches its rows, in ascending order.
-struct BandLists {
-    std::span<const int32_t> erase;
-    std::span<const int32_t> draw;
-};
-
 // Draws one tick, after the swarm steps and before the tick counter moves,
-// restricted to rows [lo, hi); without lists every bee is considered.
-void drawTick(Framebuffer& framebuffer, const SegmentView& segments, const DrawState& state, int32_t lo, int32_t hi,
-              const BandLists* lists = nullptr);
+// restricted to rows [lo, hi).
+void drawTick(Framebuffer& framebuffer, const SegmentView& segments, const DrawState& state, int32_t lo, int32_t hi);
+
+// Whether this tick erases the bees' oldest segments, and the wasp's.
+bool erasesBees(const SegmentView& segments, const DrawState& state);
+bool erasesOldWasp(const SegmentView& segments, const DrawState& state);
 
 // Everything the tick's erase and draw can touch, clipped to width x height.
 DirtyRect tickDirtyRect(const SegmentView& segments, int32_t width, int32_t height);
 
-// Scratch of the banded tick; it only grows, so a tick allocates nothing once
-// it has reached the swarm's needs.
+// The smallest and largest coordinates of the bees' end points, old segments
+// and new ones, over a range of bees; empty (x0 > x1) for no bees.
+struct SegmentBounds {
+    int16_t x0 = INT16_MAX, x1 = INT16_MIN;
+    int16_t y0 = INT16_MAX, y1 = INT16_MIN;
+
+    void unite(const SegmentBounds& other);
+};
+SegmentBounds segmentBounds(const SegmentView& segments, int64_t first, int64_t end);
+// tickDirtyRect from the bounds of all bees.
+DirtyRect tickDirtyRect(const SegmentView& segments, const SegmentBounds& bees, int32_t width, int32_t height);
+
+// Scratch of the parallel tick; it only grows, so a tick allocates nothing
+// once it has reached the swarm's needs. Within one pass of a tick every bee
+// writes the same value (the background when erasing, the tick's colour when
+// drawing, 1 when XOR-ing), so the bytes do not depend on the order in which
+// bees are drawn, only on the order of the passes. Each part of the bees is
+// drawn into its own map of the dirty rectangle, which records per pixel the
+// latest pass that touched it (or, with XOR, how often it was touched), and
+// the maps are then merged into the framebuffer, rows in parallel.
 struct BandBins {
-    std::vector<uint16_t> rowBand;  // band of each framebuffer row inside the dirty rectangle
-    std::vector<int32_t> eraseList;
-    std::vector<int32_t> drawList;
-    std::vector<int32_t> eraseOffsets;  // bands + 1 offsets into eraseList
-    std::vector<int32_t> drawOffsets;
-    std::vector<int32_t> cursor;  // fill positions: erase bands, then draw bands
+    std::vector<SegmentBounds> partBounds;
+    std::unique_ptr<uint8_t[]> maps;  // part after part, rows of a stride a multiple of 512
+    size_t mapBytes = 0;
+    LineOffsets offsets;  // the short segments for the maps' stride
 };
 
-// drawTick over all rows, cut into bands drawn by `threads` participants;
-// returns the tick's dirty rectangle, which the banding needs anyway.
+// drawTick over all rows with `threads` participants; returns the tick's
+// dirty rectangle, which it needs anyway.
 DirtyRect drawTickBanded(WorkerPool& pool, int32_t threads, Framebuffer& framebuffer, const SegmentView& segments,
                          const DrawState& state, BandBins& bins);
 

@@ -1,163 +1,149 @@
-// The banded form of drawTick, declared in draw_tick.h.
-#include "raster/draw_tick.h"
-
+// The parallel form of drawTick, declared in draw_tick.h. Three passes over
+// the pool: every part of the bees finds its bounds, which give the dirty
+// rectangle; every part draws its bees into its own map of that rectangle;
+// and the rows of the rectangle merge the maps into the framebuffer.
 #include <algorithm>
-#include <limits>
-#include <stdexcept>
 
+#include "raster/draw_tick.h"
+#include "raster/line.h"
 #include "sched/worker_pool.h"
 
 namespace quillmoor {
 
 namespace {
 
-// Grows a scratch vector to at least n elements and never shrinks it.
-template <typename T>
-T* atLeast(std::vector<T>& v, size_t n) {
-    if (v.size() < n) v.resize(n);
-    return v.data();
-}
+// What a map records per pixel without XOR: the latest pass of the tick
+// that touched it. The passes run in this order, so the largest value over
+// the parts is the pass whose value the pixel ends with.
+enum MapValue : uint8_t { untouched = 0, beeErased = 1, waspDrawn = 2, beeDrawn = 3 };
 
-// The bands of rows [y0, y0 + rows): band i starts at y0 + rows * i / bands.
-struct BandCut {
-    int32_t y0;
-    int64_t rows;
-    int64_t bands;
+// The maps of all parts together take at most this much memory; a wider
+// dirty rectangle is drawn by fewer parts.
+constexpr size_t kMapBudget = size_t(32) << 20;
+// Map rows are a multiple of this long, so that the table of short segments
+// is rebuilt only when the rectangle's width changes by that much.
+constexpr int32_t kMapStrideStep = 512;
 
-    int32_t start(int64_t band) const { return int32_t(y0 + rows * band / bands); }
-};
-
-inline int32_t clampRow(int32_t y, int32_t height) { return y < 0 ? 0 : y >= height ? height - 1 : y; }
-
-// The bands [first, last] touched by a segment whose rows are ya and yb (in
-// either order); false when it lies wholly above or below the framebuffer.
-// The map grows with the row, so the band of the lower row is the smaller
-// band; written this way the compiler uses no branch that the random slopes
-// would mispredict.
-inline bool bandSpan(int32_t ya, int32_t yb, int32_t height, const uint16_t* rowBand, int32_t& first,
-                     int32_t& last) {
-    if ((ya & yb) < 0 || std::min(ya, yb) >= height) return false;
-    const int32_t a = rowBand[clampRow(ya, height)], b = rowBand[clampRow(yb, height)];
-    first = std::min(a, b);
-    last = a ^ b ^ first;
-    return true;
-}
-
-// With bands about as thin as the segments are long, a segment touches one,
-// two or three bands about equally often, so the first three are counted
-// without a branch (an increment by zero where a band repeats); only longer
-// spans take the loop over the middle bands.
-inline void countSpan(int32_t* counts, int32_t first, int32_t last) {
-    const int32_t second = std::min(first + 1, last);
-    ++counts[first];
-    counts[second] += int32_t(second != first);
-    counts[last] += int32_t(last != second);
-    for (int32_t k = first + 2; k < last; ++k) ++counts[k];
-}
-
-// The same three bands without a branch: where a band repeats, the copy is
-// stored without advancing its cursor and the next store into that band
-// overwrites it; the last store into every band advances.
-inline void listSpan(int32_t* list, int32_t* cursor, int32_t first, int32_t last, int32_t bee) {
-    const int32_t second = std::min(first + 1, last);
-    list[cursor[last]] = bee;
-    cursor[last] += int32_t(last != second);
-    for (int32_t k = first + 2; k < last; ++k) list[cursor[k]++] = bee;
-    list[cursor[second]] = bee;
-    cursor[second] += int32_t(second != first);
-    list[cursor[first]++] = bee;
-}
-
-// Counts per band into offsets[1 ..], then turns them into start offsets.
-void prefixSum(int32_t* offsets, int64_t bands) {
-    int64_t total = 0;
-    for (int64_t k = 1; k <= bands; ++k) {
-        total += offsets[k];
-        if (total > std::numeric_limits<int32_t>::max()) throw std::length_error("band list too long");
-        offsets[k] = int32_t(total);
-    }
-}
-
-// Lists every bee in the bands its old and new segments touch, in ascending
-// bee order per band: one counting pass and one filling pass over the y rows.
-void fillBins(const SegmentView& segments, int32_t height, int64_t bands, BandBins& bins) {
-    const int64_t count = segments.count;
-    const int16_t* oldFrom = segments.oldBees.fromY;
-    const int16_t* oldTo = segments.oldBees.toY;
-    const int16_t* newFrom = segments.newBees.fromY;
-    const int16_t* newTo = segments.newBees.toY;
-    const uint16_t* rowBand = bins.rowBand.data();
-
-    int32_t* eraseOffsets = atLeast(bins.eraseOffsets, size_t(bands) + 1);
-    int32_t* drawOffsets = atLeast(bins.drawOffsets, size_t(bands) + 1);
-    std::fill_n(eraseOffsets, bands + 1, 0);
-    std::fill_n(drawOffsets, bands + 1, 0);
-    int32_t first = 0, last = 0;
-    for (int64_t i = 0; i < count; ++i) {
-        if (bandSpan(oldFrom[i], oldTo[i], height, rowBand, first, last))
-            countSpan(eraseOffsets + 1, first, last);
-        if (bandSpan(newFrom[i], newTo[i], height, rowBand, first, last))
-            countSpan(drawOffsets + 1, first, last);
-    }
-    prefixSum(eraseOffsets, bands);
-    prefixSum(drawOffsets, bands);
-
-    int32_t* eraseList = atLeast(bins.eraseList, size_t(eraseOffsets[bands]));
-    int32_t* drawList = atLeast(bins.drawList, size_t(drawOffsets[bands]));
-    int32_t* eraseCursor = atLeast(bins.cursor, size_t(2 * bands));
-    int32_t* drawCursor = eraseCursor + bands;
-    std::copy_n(eraseOffsets, bands, eraseCursor);
-    std::copy_n(drawOffsets, bands, drawCursor);
-    for (int64_t i = 0; i < count; ++i) {
-        if (bandSpan(oldFrom[i], oldTo[i], height, rowBand, first, last))
-            listSpan(eraseList, eraseCursor, first, last, int32_t(i));
-        if (bandSpan(newFrom[i], newTo[i], height, rowBand, first, last))
-            listSpan(drawList, drawCursor, first, last, int32_t(i));
-    }
-}
-
-struct BandJob {
+struct MapJob {
     Framebuffer* framebuffer;
     const SegmentView* segments;
     const DrawState* state;
-    const BandBins* bins;
-    BandCut cut;
+    BandBins* bins;
+    DirtyRect rect;
+    int32_t mapStride;
+    int64_t parts;
+    bool erases;
 
-    static void run(void* self, int64_t first, int64_t end) {
-        const auto& job = *static_cast<const BandJob*>(self);
-        const BandBins& bins = *job.bins;
-        for (int64_t band = first; band < end; ++band) {
-            const int32_t e0 = bins.eraseOffsets[size_t(band)], e1 = bins.eraseOffsets[size_t(band) + 1];
-            const int32_t d0 = bins.drawOffsets[size_t(band)], d1 = bins.drawOffsets[size_t(band) + 1];
-            const BandLists lists{{bins.eraseList.data() + e0, size_t(e1 - e0)},
-                                  {bins.drawList.data() + d0, size_t(d1 - d0)}};
-            drawTick(*job.framebuffer, *job.segments, *job.state, job.cut.start(band), job.cut.start(band + 1), &lists);
+    int32_t rows() const { return rect.y1 - rect.y0; }
+    int32_t columns() const { return rect.x1 - rect.x0; }
+    uint8_t* map(int64_t part) const { return bins->maps.get() + size_t(part) * size_t(rows()) * size_t(mapStride); }
+    int64_t partStart(int64_t part) const { return segments->count * part / parts; }
+
+    static void bounds(void* self, int64_t firstPart, int64_t endPart) {
+        const auto& job = *static_cast<const MapJob*>(self);
+        for (int64_t part = firstPart; part < endPart; ++part)
+            job.bins->partBounds[size_t(part)] = segmentBounds(*job.segments, job.partStart(part), job.partStart(part + 1));
+    }
+    static void draw(void* self, int64_t firstPart, int64_t endPart) {
+        const auto& job = *static_cast<const MapJob*>(self);
+        for (int64_t part = firstPart; part < endPart; ++part) job.drawPart(part);
+    }
+    static void merge(void* self, int64_t firstRow, int64_t endRow) {
+        const auto& job = *static_cast<const MapJob*>(self);
+        for (int64_t row = firstRow; row < endRow; ++row) job.mergeRow(int32_t(row));
+    }
+
+    // Lines are drawn moved by the rectangle's corner, which moves the
+    // pixels they cover and nothing else.
+    void drawLines(const LineTarget& target, const SegmentRows& r, int64_t first, int64_t end, uint8_t value) const {
+        const bool xorMode = state->xorDraw;
+        for (int64_t i = first; i < end; ++i)
+            drawLine(target, r.fromX[i] - rect.x0, r.fromY[i] - rect.y0, r.toX[i] - rect.x0, r.toY[i] - rect.y0,
+                     xorMode, value);
+    }
+
+    void drawPart(int64_t part) const {
+        uint8_t* m = map(part);
+        for (int32_t y = 0; y < rows(); ++y) std::fill_n(m + size_t(y) * size_t(mapStride), columns(), 0);
+        const LineTarget target{m, mapStride, columns(), 0, rows(), &bins->offsets};
+        const SegmentView& s = *segments;
+        const bool xorMode = state->xorDraw;
+        const int64_t first = partStart(part), end = partStart(part + 1);
+        if (erases) drawLines(target, s.oldBees, first, end, xorMode ? 1 : beeErased);
+        // The first part holds the new wasp of the historical order, drawn
+        // between the bee passes: a later bee pass of any part outranks it.
+        if (part == 0 && !state->xswarmOrder && !xorMode)
+            drawLine(target, s.waspX[0] - rect.x0, s.waspY[0] - rect.y0, s.waspX[1] - rect.x0, s.waspY[1] - rect.y0,
+                     false, waspDrawn);
+        drawLines(target, s.newBees, first, end, xorMode ? 1 : beeDrawn);
+    }
+
+    // The first part's row collects the others' (it is cleared again at the
+    // next tick), then decides each pixel.
+    void mergeRow(int32_t row) const {
+        const size_t offset = size_t(row) * size_t(mapStride);
+        uint8_t* acc = map(0) + offset;
+        const int32_t n = columns();
+        uint8_t* pixels = framebuffer->pixels() + size_t(rect.y0 + row) * size_t(framebuffer->stride()) + rect.x0;
+        if (state->xorDraw) {
+            for (int64_t part = 1; part < parts; ++part) {
+                const uint8_t* m = map(part) + offset;
+                for (int32_t x = 0; x < n; ++x) acc[x] ^= m[x];
+            }
+            for (int32_t x = 0; x < n; ++x) pixels[x] ^= acc[x];
+            return;
         }
+        for (int64_t part = 1; part < parts; ++part) {
+            const uint8_t* m = map(part) + offset;
+            for (int32_t x = 0; x < n; ++x) acc[x] = std::max(acc[x], m[x]);
+        }
+        const uint8_t result[4] = {0, 0, state->waspIndex, state->beeIndex};
+        for (int32_t x = 0; x < n; ++x) pixels[x] = acc[x] == untouched ? pixels[x] : result[acc[x]];
     }
 };
+
+// The wasp's segments that are not drawn into the maps, straight into the
+// framebuffer before the merge: the old one's erase in either order, which
+// comes before every bee pass, the new one in the xswarm order, and both with
+// XOR, whose result does not depend on the order.
+void drawWaspBeforeMerge(Framebuffer& framebuffer, const SegmentView& s, const DrawState& state) {
+    const LineTarget target = lineTarget(framebuffer, 0, framebuffer.height());
+    const bool xorMode = state.xorDraw;
+    if (erasesOldWasp(s, state)) drawLine(target, s.waspX[1], s.waspY[1], s.waspX[2], s.waspY[2], xorMode, xorMode ? 1 : 0);
+    if (state.xswarmOrder || xorMode)
+        drawLine(target, s.waspX[0], s.waspY[0], s.waspX[1], s.waspY[1], xorMode, xorMode ? 1 : state.waspIndex);
+}
 
 }  // namespace
 
 DirtyRect drawTickBanded(WorkerPool& pool, int32_t threads, Framebuffer& framebuffer, const SegmentView& segments,
                          const DrawState& state, BandBins& bins) {
-    const int32_t height = framebuffer.height();
-    const DirtyRect rect = tickDirtyRect(segments, framebuffer.width(), height);
-    if (rect.empty()) return rect;
+    threads = std::max(threads, 1);
+    MapJob job{&framebuffer, &segments, &state, &bins, {}, 0, threads, erasesBees(segments, state)};
+    if (bins.partBounds.size() < size_t(threads)) bins.partBounds.resize(size_t(threads));
+    pool.parallelFor(threads, 1, threads, &MapJob::bounds, &job);
+    SegmentBounds bounds;
+    for (int64_t part = 0; part < threads; ++part) bounds.unite(bins.partBounds[size_t(part)]);
+    job.rect = tickDirtyRect(segments, bounds, framebuffer.width(), framebuffer.height());
+    if (job.rect.empty()) return job.rect;
 
-    const int64_t rows = rect.y1 - rect.y0;
-    // At most four bands per thread; the row map holds band numbers as uint16.
-    const int64_t bandLimit = std::min<int64_t>(4 * int64_t(std::max(threads, 1)), 65536);
-    const int64_t bands = std::clamp<int64_t>(rows, 1, bandLimit);
-    const BandCut cut{rect.y0, rows, bands};
+    job.mapStride = (job.columns() + kMapStrideStep - 1) / kMapStrideStep * kMapStrideStep;
+    const size_t mapSize = size_t(job.rows()) * size_t(job.mapStride);
+    job.parts = std::clamp<int64_t>(int64_t(kMapBudget / mapSize), 1, threads);
+    if (bins.mapBytes < size_t(job.parts) * mapSize) {
+        bins.maps.reset();
+        bins.mapBytes = 0;
+        bins.maps = std::make_unique_for_overwrite<uint8_t[]>(size_t(job.parts) * mapSize);
+        bins.mapBytes = size_t(job.parts) * mapSize;
+    }
+    bins.offsets.build(job.mapStride);
 
-    uint16_t* rowBand = atLeast(bins.rowBand, size_t(height));
-    for (int64_t band = 0; band < bands; ++band)
-        std::fill(rowBand + cut.start(band), rowBand + cut.start(band + 1), uint16_t(band));
-    fillBins(segments, height, bands, bins);
-
-    BandJob job{&framebuffer, &segments, &state, &bins, cut};
-    pool.parallelFor(bands, 1, threads, &BandJob::run, &job);
-    return rect;
+    pool.parallelFor(job.parts, 1, threads, &MapJob::draw, &job);
+    drawWaspBeforeMerge(framebuffer, segments, state);
+    // Rows in chunks of several, so that a chunk is worth handing out.
+    pool.parallelFor(job.rows(), std::max<int64_t>(1, job.rows() / (4 * int64_t(threads))), threads, &MapJob::merge,
+                     &job);
+    return job.rect;
 }
 
 }  // namespace quillmoor

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "engine/swarm.h"
@@ -336,17 +337,75 @@ TEST(DrawTickBanded, TickAllocatesNothingOnceTheBinsHaveGrown) {
         bool operator==(const Shape&) const = default;
     };
     auto shape = [&] {
-        return std::vector<Shape>{{bins.rowBand.data(), bins.rowBand.capacity()},
-                                  {bins.eraseList.data(), bins.eraseList.capacity()},
-                                  {bins.drawList.data(), bins.drawList.capacity()},
-                                  {bins.eraseOffsets.data(), bins.eraseOffsets.capacity()},
-                                  {bins.drawOffsets.data(), bins.drawOffsets.capacity()},
-                                  {bins.cursor.data(), bins.cursor.capacity()}};
+        return std::vector<Shape>{{bins.partBounds.data(), bins.partBounds.capacity()},
+                                  {bins.maps.get(), bins.mapBytes}};
     };
     const auto grown = shape();
-    EXPECT_GE(bins.drawList.size(), size_t(3000));
+    EXPECT_GT(bins.mapBytes, size_t(0));
     run();  // the same ticks again need no more room
     EXPECT_EQ(shape(), grown);
+}
+
+// Made-up segments where the parallel form can go wrong, drawn in parallel
+// and in one pass: many on the same pixels, across the whole framebuffer,
+// outside it, and a dirty rectangle too large for a map per thread.
+TEST(DrawTickBanded, SegmentsInOneRowAcrossTheFrameAndOutside) {
+    struct Shape {
+        const char* name;
+        std::vector<Segment> segments;
+        int32_t width = 300, height = 200;
+    };
+    std::vector<Shape> shapes;
+    {
+        Shape oneRow{"every segment in one row", {}};
+        for (int32_t i = 0; i < 400; ++i) oneRow.segments.push_back({i % 290, 77, i % 290 + 9, 77});
+        shapes.push_back(oneRow);
+        Shape oneColumn{"every segment in one column", {}};
+        for (int32_t i = 0; i < 400; ++i) oneColumn.segments.push_back({123, i % 190, 123, i % 190 + 9});
+        shapes.push_back(oneColumn);
+        Shape tall{"segments crossing the whole frame", {}};
+        for (int32_t i = 0; i < 50; ++i) tall.segments.push_back({i * 6, -30, 299 - i * 6, 230});
+        for (int32_t i = 0; i < 50; ++i) tall.segments.push_back({-40, i * 4, 340, 199 - i * 4});
+        shapes.push_back(tall);
+        Shape outside{"segments outside", {}};
+        for (int32_t i = 0; i < 100; ++i) outside.segments.push_back({-50 - i, 10, -5, 190});
+        for (int32_t i = 0; i < 100; ++i) outside.segments.push_back({10, 201 + i, 290, 250});
+        outside.segments.push_back({5, 5, 6, 6});
+        shapes.push_back(outside);
+        Shape huge{"a frame wider than the maps' memory allows per thread", {}, 6000, 3000};
+        for (int32_t i = 0; i < 200; ++i) huge.segments.push_back({i * 30, 0, 5999 - i * 30, 2999});
+        shapes.push_back(huge);
+    }
+    WorkerPool pool(3);
+    for (const Shape& shape : shapes) {
+        const auto count = int64_t(shape.segments.size());
+        std::vector<int16_t> fromX, fromY, toX, toY;
+        for (const Segment& s : shape.segments) {
+            fromX.push_back(int16_t(s.x1)), fromY.push_back(int16_t(s.y1));
+            toX.push_back(int16_t(s.x2)), toY.push_back(int16_t(s.y2));
+        }
+        // Old and new segments are the same made-up lines reversed.
+        SegmentView view;
+        view.newBees = {fromX.data(), fromY.data(), toX.data(), toY.data()};
+        view.oldBees = {toX.data(), toY.data(), fromX.data(), fromY.data()};
+        view.count = count;
+        view.trail = 2;
+        view.waspX[0] = 150, view.waspX[1] = 160, view.waspX[2] = 170;
+        view.waspY[0] = 20, view.waspY[1] = 77, view.waspY[2] = 180;
+        const int32_t width = shape.width, height = shape.height;
+        for (int32_t threads : {2, 3, 7, 16}) {
+            Framebuffer single(width, height), banded(width, height);
+            BandBins bins;
+            DrawState state;
+            for (uint64_t tick = 0; tick < 4; ++tick) {
+                view.tick = tick;
+                state.beeIndex = uint8_t(2 + tick);
+                drawTick(single, view, state, 0, height);
+                EXPECT_EQ(drawTickBanded(pool, threads, banded, view, state, bins), tickDirtyRect(view, width, height));
+                ASSERT_TRUE(sameBytes(single, banded)) << shape.name << ", threads " << threads << ", tick " << tick;
+            }
+        }
+    }
 }
 
 }  // namespace
