@@ -5,6 +5,7 @@
 // of the single pass inside the tick's dirty rectangle.
 #include <algorithm>
 #include <cstdlib>
+#include <numeric>
 #include <span>
 #include <vector>
 
@@ -124,15 +125,6 @@ FUZZ_MODEL bool changedOnlyInside(const std::vector<uint8_t>& before, const Fram
     return true;
 }
 
-// An ascending subset of the bees, or all of them.
-std::vector<int32_t> takeOrder(FuzzInput& in, int64_t count, bool all) {
-    const uint32_t mask = in.take<uint32_t>();
-    std::vector<int32_t> order;
-    for (int32_t i = 0; i < count; ++i)
-        if (all || (mask >> (i % 32)) & 1) order.push_back(i);
-    return order;
-}
-
 WorkerPool& pool() {
     static WorkerPool workers(3);
     return workers;
@@ -156,7 +148,7 @@ void run(const uint8_t* data, size_t size) {
         FUZZ_CHECK(model.matches(fb));
     }
 
-    // One tick over a band, with or without band lists.
+    // One tick over a band.
     Segments segments;
     takeSegments(in, segments);
     const SegmentView& view = segments.view;
@@ -165,12 +157,10 @@ void run(const uint8_t* data, size_t size) {
     state.xorDraw = state.xswarmOrder && in.takeBool();
     state.beeIndex = in.take<uint8_t>();
     const int32_t lo = in.take<int32_t>() % 256, hi = in.take<int32_t>() % 256;
-    const bool withLists = in.takeBool();
-    const std::vector<int32_t> eraseOrder = takeOrder(in, view.count, !withLists);
-    const std::vector<int32_t> drawOrder = takeOrder(in, view.count, !withLists);
-    const BandLists lists{eraseOrder, drawOrder};
-    drawTick(fb, view, state, lo, hi, withLists ? &lists : nullptr);
-    model.tick(view, state, lo, hi, eraseOrder, drawOrder);
+    std::vector<int32_t> everyBee(size_t(view.count));
+    std::iota(everyBee.begin(), everyBee.end(), 0);
+    drawTick(fb, view, state, lo, hi);
+    model.tick(view, state, lo, hi, everyBee, everyBee);
     FUZZ_CHECK(model.matches(fb));
 
     // The whole tick: its changes stay inside its dirty rectangle, and the
