@@ -132,7 +132,10 @@ WorkerPool& pool() {
 
 void run(const uint8_t* data, size_t size) {
     FuzzInput in(data, size);
-    Framebuffer fb(in.takeInRange(1, 200), in.takeInRange(1, 120));
+    // Kept between inputs only for their short-segment tables, which are
+    // rebuilt when the stride changes; the pixels are new every time.
+    static Framebuffer fb, banded;
+    fb.create(in.takeInRange(1, 200), in.takeInRange(1, 120));
     fb.clear(in.take<uint8_t>());
 
     // Single segments, each with its own band and mode.
@@ -166,7 +169,7 @@ void run(const uint8_t* data, size_t size) {
     // The whole tick: its changes stay inside its dirty rectangle, and the
     // banded form writes the same bytes.
     const std::vector<uint8_t> before(fb.pixels(), fb.pixels() + fb.size());
-    Framebuffer banded(fb.width(), fb.height());
+    banded.create(fb.width(), fb.height());
     std::copy(before.begin(), before.end(), banded.pixels());
     drawTick(fb, view, state, 0, fb.height());
     const DirtyRect rect = tickDirtyRect(view, fb.width(), fb.height());

@@ -124,7 +124,10 @@ void run(const uint8_t* data, size_t size) {
 
     Settings world = validated;
     if (world.Bees > maxEngineBees) world.Bees = 1 + world.Bees % maxEngineBees;
-    Engine engine;
+    // One engine for every input: configure restarts it whole, and what it
+    // keeps (the short-segment table of an unchanged stride) is a cache
+    // whose reuse is worth testing too.
+    static Engine engine;
     engine.configure(world, clientWidth, clientHeight, dpi, preview, seed);
     FUZZ_CHECK(engine.settings() == world);
     checkEngine(engine, world, clientWidth, clientHeight, true);
