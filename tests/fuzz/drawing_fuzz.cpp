@@ -5,8 +5,6 @@
 // of the single pass inside the tick's dirty rectangle.
 #include <algorithm>
 #include <cstdlib>
-#include <numeric>
-#include <span>
 #include <vector>
 
 #include "fuzz_support.h"
@@ -55,28 +53,27 @@ struct ModelImage {
         }
     }
 
-    FUZZ_MODEL void bees(const SegmentRows& rows, const std::vector<int32_t>& order, bool xorMode, uint8_t colour, int32_t lo,
-              int32_t hi) {
-        for (int32_t i : order) line(rows.fromX[i], rows.fromY[i], rows.toX[i], rows.toY[i], xorMode, colour, lo, hi);
+    FUZZ_MODEL void bees(const SegmentRows& rows, int64_t count, bool xorMode, uint8_t colour, int32_t lo, int32_t hi) {
+        for (int64_t i = 0; i < count; ++i)
+            line(rows.fromX[i], rows.fromY[i], rows.toX[i], rows.toY[i], xorMode, colour, lo, hi);
     }
 
     // The variant's erase-and-draw order.
-    FUZZ_MODEL void tick(const SegmentView& v, const DrawState& state, int32_t lo, int32_t hi,
-              const std::vector<int32_t>& eraseOrder, const std::vector<int32_t>& drawOrder) {
+    FUZZ_MODEL void tick(const SegmentView& v, const DrawState& state, int32_t lo, int32_t hi) {
         const bool x = state.xorDraw;
         const uint8_t erase = x ? 1 : 0, wasp = x ? 1 : state.waspIndex, bee = x ? 1 : state.beeIndex;
         auto oldWasp = [&] { line(v.waspX[1], v.waspY[1], v.waspX[2], v.waspY[2], x, erase, lo, hi); };
         auto newWasp = [&] { line(v.waspX[0], v.waspY[0], v.waspX[1], v.waspY[1], x, wasp, lo, hi); };
         if (!state.xswarmOrder) {
             oldWasp();
-            if (v.trail == 1 || v.tick >= uint64_t(v.trail)) bees(v.oldBees, eraseOrder, x, erase, lo, hi);
+            if (v.trail == 1 || v.tick >= uint64_t(v.trail)) bees(v.oldBees, v.count, x, erase, lo, hi);
             newWasp();
         } else {
             if (v.tick >= 1) oldWasp();
             newWasp();
-            if (v.tick >= uint64_t(v.trail)) bees(v.oldBees, eraseOrder, x, erase, lo, hi);
+            if (v.tick >= uint64_t(v.trail)) bees(v.oldBees, v.count, x, erase, lo, hi);
         }
-        bees(v.newBees, drawOrder, x, bee, lo, hi);
+        bees(v.newBees, v.count, x, bee, lo, hi);
     }
 
     bool matches(const Framebuffer& fb) const { return std::equal(bytes.begin(), bytes.end(), fb.pixels()); }
@@ -160,10 +157,8 @@ void run(const uint8_t* data, size_t size) {
     state.xorDraw = state.xswarmOrder && in.takeBool();
     state.beeIndex = in.take<uint8_t>();
     const int32_t lo = in.take<int32_t>() % 256, hi = in.take<int32_t>() % 256;
-    std::vector<int32_t> everyBee(size_t(view.count));
-    std::iota(everyBee.begin(), everyBee.end(), 0);
     drawTick(fb, view, state, lo, hi);
-    model.tick(view, state, lo, hi, everyBee, everyBee);
+    model.tick(view, state, lo, hi);
     FUZZ_CHECK(model.matches(fb));
 
     // The whole tick: its changes stay inside its dirty rectangle, and the
