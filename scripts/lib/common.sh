@@ -8,7 +8,7 @@ qm_packages=(
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
     wine wine64 libgl1-mesa-dri
     xvfb xauth x11-utils x11-xserver-utils x11-apps xdotool imagemagick hyperfine
-    libpixman-1-dev libsdl2-dev pkg-config
+    libpixman-1-dev libsdl2-dev libx11-dev pkg-config
 )
 
 # Installs the missing Debian packages (as root), or names them and stops.

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The full-screen saver (/s) on one monitor: the picture equals a /capture of
+# the same seed for both back ends, every way of closing it, a single
+# instance per session, the pending key, and no display at all.
+. "$(dirname "$0")/lib.sh"
+qm_display_up 1920x1080
+qm_prefix_up
+. "$here/saver_lib.sh"
+seed=4242
+whole=1920x1080+0+0
+
+# -- the picture, per back end
+for backend in 2 1; do
+    settings "$main_key" RandomSeed=0 Seed=$seed TickRateHz=1 Backend=$backend
+    start_saver 1 || continue
+    sleep 2  # a few ticks in
+    if steady_screen "$work/screen-$backend.png" "$whole"; then
+        xdotool key space
+        expect_close "backend $backend" key
+        presented_with "backend $backend" $backend
+        if ticks=$(matches_capture "$work/screen-$backend.png" "$whole" $seed); then
+            pass "backend $backend: the screen is the capture of $ticks ticks"
+        else
+            fail "backend $backend: the screen matches no capture of 1 to 20 ticks"
+        fi
+    else
+        fail "backend $backend: no steady swarm on the screen"
+        xdotool key space
+        expect_close "backend $backend" key
+    fi
+done
+
+# -- closing
+settings "$main_key" RandomSeed=0 TickRateHz=1 Backend=2
+start_saver 1 && { xdotool key space; expect_close "space" key; }
+start_saver 1 && { xdotool key alt; expect_close "Alt" key; }
+[ "$(log_count '^saver: key message 0x0104 vk 0x12 ')" -eq 1 ] && pass "Alt: a system key message" ||
+    fail "Alt: $(log_text | grep 'key message')"
+start_saver 1 && { xdotool click 1; expect_close "left click" "mouse button"; }
+start_saver 1 && { xdotool click 4; expect_close "wheel" "mouse button"; }
+xdotool mousemove 800 500
+start_saver 1 && {
+    sleep 0.6  # past the grace period
+    xdotool mousemove 803 503
+    stays "3 right and 3 down"
+    xdotool mousemove 804 503
+    expect_close "one pixel more" "mouse moved"
+}
+start_saver 1 && { wine "$poke" close; expect_close "WM_CLOSE" WM_CLOSE; }
+start_saver 1 && {
+    wine "$poke" session 8
+    stays "session unlock"
+    wine "$poke" session 7
+    expect_close "session lock" "session change"
+}
+start_saver 1 && { wine "$poke" activate; expect_close "another program's window" "another application activated"; }
+
+# -- one saver per session; the pending key
+settings "$main_key" RandomSeed=0 TickRateHz=1 Backend=2 Bees=100
+settings "$pending_key" Bees=77
+start_saver 1 /pending && {
+    [ "$(log_count '^saver: start, .* bees=77 ')" -eq 1 ] && pass "/pending: the pending key's settings" ||
+        fail "/pending: $(log_text | grep 'saver: start')"
+    started=$SECONDS
+    timeout 20 wine "$SCR" /s >/dev/null 2>&1; rc=$?
+    [ "$rc" -eq 0 ] && [ $((SECONDS - started)) -le 3 ] && pass "a second /s: exit 0 at once" ||
+        fail "a second /s: exit $rc after $((SECONDS - started)) s"
+    [ "$(log_count '^saver: start')" -eq 1 ] && running && pass "the first saver runs on" ||
+        fail "the first saver was disturbed"
+    xdotool key space
+    expect_close "the first saver" key
+}
+wine reg delete "$pending_key" /f >/dev/null 2>&1
+
+# -- no window can be made without a display
+rm -f "$(log_file)"
+QUILLMOOR_LOG=1 timeout 30 env -u DISPLAY wine "$SCR" /s >/dev/null 2>&1; rc=$?
+[ "$rc" -eq 1 ] && [ "$(log_text | grep -c '^saver: no window could be created$')" -eq 1 ] &&
+    pass "no display: exit 1 with its line" || fail "no display: exit $rc, $(log_text | tail -2 | xargs)"
+finish

@@ -1,0 +1,117 @@
+# Helpers of the full-screen saver's end-to-end tests; source after lib.sh,
+# once the display and the prefix are up.
+root_colour=205080
+main_key='HKCU\Software\Quillmoor'
+pending_key='HKCU\Software\Quillmoor\Pending'
+poke="$(dirname "$SCR")/quillmoor_saver_poke.exe"
+work=$(mktemp -d)
+trap 'rm -rf "$work"; e2e_cleanup' EXIT
+xsetroot -solid "#$root_colour"
+
+log_file() { echo "$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/Quillmoor/diagnostic.log"; }
+log_text() { cat "$(log_file)" 2>/dev/null | tr -d "\r" | sed 's/^[0-9-]* [0-9:.]* \[ *[0-9]*\] //'; }
+log_count() { log_text | grep -c -- "$1"; }
+
+# settings KEY NAME=VALUE...: replaces KEY by exactly these values.
+settings() {
+    local key="$1" pair; shift
+    wine reg delete "$key" /f >/dev/null 2>&1
+    for pair in "$@"; do
+        wine reg add "$key" /v "${pair%%=*}" /t REG_DWORD /d "${pair#*=}" /f >/dev/null 2>&1 || fail "reg add $pair"
+    done
+}
+
+# start_saver MONITORS ARGS...: starts /s with the log on and waits for its
+# MONITORS windows; sets saver_pid.
+start_saver() {
+    local monitors="$1" _; shift
+    rm -f "$(log_file)"
+    QUILLMOOR_LOG=1 wine "$SCR" /s "$@" >/dev/null 2>&1 &
+    saver_pid=$!
+    for _ in $(seq 200); do
+        [ "$(log_count '^saver: monitor ')" -ge "$monitors" ] && { sleep 0.3; return 0; }
+        sleep 0.05
+    done
+    fail "saver: no $monitors monitor lines"
+    return 1
+}
+
+running() { kill -0 "$saver_pid" 2>/dev/null && [ "$(ps -o stat= -p "$saver_pid" | cut -c1)" != Z ]; }
+
+# expect_close NAME REASON: the saver ends with 0 within 10 s after exactly one closing line, with REASON.
+expect_close() {
+    local rc _
+    for _ in $(seq 100); do running || break; sleep 0.1; done
+    if running; then
+        fail "$1: still running"
+        kill "$saver_pid"
+    fi
+    wait "$saver_pid"; rc=$?
+    local lines
+    lines=$(log_text | grep '^saver: closing (')
+    if [ "$rc" -eq 0 ] && [ "$lines" = "saver: closing ($2)" ] && [ "$(log_text | tail -1)" = "saver: exit" ]; then
+        pass "$1: exit 0, closing ($2)"
+    else
+        fail "$1: exit $rc, closing lines '${lines//$'\n'/ | }', last '$(log_text | tail -1)'"
+    fi
+}
+
+# presented_with NAME BACKEND: after a run, the log shows the back end's presenter on every surface.
+presented_with() {
+    local surfaces fallbacks want=GDI
+    surfaces=$(log_count '^surface [0-9]*: client ')
+    fallbacks=$(log_count 'falling back to GDI')
+    if [ "$2" = 1 ]; then
+        want="Direct3D 11"
+        [ "$fallbacks" -eq 0 ] && [ "$(log_count '^d3d11: adapter ')" -eq "$surfaces" ] && pass "$1: $want on $surfaces surfaces" ||
+            fail "$1: $fallbacks fallbacks to GDI on $surfaces surfaces"
+    else
+        [ "$(log_count '^d3d11: ')" -eq 0 ] && pass "$1: $want only" || fail "$1: Direct3D 11 was tried"
+    fi
+}
+
+# stays NAME: the saver still runs half a second later, with no closing line.
+stays() {
+    sleep 0.5
+    if running && [ "$(log_count '^saver: closing')" -eq 0 ]; then pass "$1: the saver stays"; else fail "$1: it closed"; fi
+}
+
+screen() { import -window root "$1"; }
+# crop_pixels PNG WxH+X+Y: a hash of that part's RGB pixels.
+crop_pixels() { convert "$1" -crop "$2" +repage -depth 8 rgb:- | sha256sum | cut -d' ' -f1; }
+png_pixels() { convert "$1" -depth 8 rgb:- | sha256sum | cut -d' ' -f1; }
+colour_count() { convert "$1" -crop "$2" +repage -unique-colors txt:- | tail -n +2 | wc -l; }
+only_colour() { convert "$1" -crop "$2" +repage -unique-colors txt:- | tail -n +2 | grep -o '#[0-9A-F]\{6\}' | tr -d '#'; }
+
+# steady_screen FILE AREA...: a screenshot whose AREAs agree with the one
+# before and all show more than black; false after 20 tries.
+steady_screen() {
+    local file="$1" previous="$work/previous.png" i a same; shift
+    screen "$previous"
+    for i in $(seq 20); do
+        sleep 0.25
+        screen "$file"
+        same=1
+        for a in "$@"; do
+            [ "$(crop_pixels "$file" "$a")" = "$(crop_pixels "$previous" "$a")" ] && [ "$(colour_count "$file" "$a")" -gt 1 ] ||
+                same=0
+        done
+        [ "$same" -eq 1 ] && return 0
+        cp "$file" "$previous"
+    done
+    return 1
+}
+
+# matches_capture SCREEN AREA SEED: some /capture of AREA's size with SEED and
+# 1 to 20 ticks equals that part of the screenshot; prints the tick count.
+matches_capture() {
+    local shot="$1" area="$2" seed="$3" size="${2%%+*}" want ticks png
+    want=$(crop_pixels "$shot" "$area")
+    settings "$main_key" RandomSeed=0 Seed="$seed"
+    png="$work/capture.png"
+    for ticks in $(seq 1 20); do
+        timeout 60 wine "$SCR" "/capture:Z:${png//\//\\}" "/size:${size}" "/ticks:$ticks" >/dev/null 2>&1 || return 1
+        [ "$(png_pixels "$png")" = "$want" ] && { echo "$ticks"; return 0; }
+    done
+    return 1
+}

@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# The full-screen saver (/s) on two monitors (1920 x 1080 and 1280 x 1024 to
+# its right): each monitor's picture is the capture of its own seed, the
+# monitor choice, and the rebuild after display changes.
+. "$(dirname "$0")/lib.sh"
+qm_display_up 3200x1080
+qm_prefix_up
+qm_two_monitors || { fail "two monitors could not be set up"; finish; }
+. "$here/saver_lib.sh"
+seed=777
+first=1920x1080+0+0
+second=1280x1024+1920+0
+outside=1280x56+1920+1024  # below the second monitor: no monitor there
+
+# -- each monitor its own swarm: seed + 7919 x surface index, per back end.
+# Two steady screenshots a second apart: under Wine two windows drawn at once
+# now and then keep a stale pixel or two of a tick on the screen (never seen
+# with one window), so one of the two must equal the capture.
+# monitor_matches NAME AREA SEED SHOTS...
+monitor_matches() {
+    local name="$1" area="$2" seed="$3" shot ticks number=0; shift 3
+    for shot in "$@"; do
+        number=$((number + 1))
+        if ticks=$(matches_capture "$shot" "$area" "$seed"); then
+            pass "$name is the capture of seed $seed at $ticks ticks (screenshot $number)"
+            return
+        fi
+    done
+    fail "$name matches no capture of seed $seed"
+}
+for backend in 2 1; do
+    settings "$main_key" RandomSeed=0 Seed=$seed TickRateHz=1 Backend=$backend
+    start_saver 2 || continue
+    sleep 2
+    steady_screen "$work/two-$backend-a.png" "$first" "$second"; steady=$?
+    sleep 1
+    steady_screen "$work/two-$backend-b.png" "$first" "$second" || steady=1
+    xdotool key space
+    expect_close "backend $backend, two monitors" key
+    presented_with "backend $backend, two monitors" $backend
+    [ "$steady" -eq 0 ] || { fail "backend $backend: no steady swarms on both monitors"; continue; }
+    monitor_matches "backend $backend: monitor 1" "$first" $seed "$work/two-$backend-a.png" "$work/two-$backend-b.png"
+    monitor_matches "backend $backend: monitor 2" "$second" $((seed + 7919)) "$work/two-$backend-a.png" "$work/two-$backend-b.png"
+    [ "$(only_colour "$work/two-$backend-a.png" "$outside")" = "$root_colour" ] &&
+        pass "backend $backend: outside the monitors the desktop shows" ||
+        fail "backend $backend: outside the monitors: $(only_colour "$work/two-$backend-a.png" "$outside" | xargs)"
+done
+
+# -- which monitors animate: MONITORMODE SELECTED ANIMATED(first second)
+choice() {
+    local mode="$1" selected="$2" want_first="$3" want_second="$4" a b area want got line
+    settings "$main_key" RandomSeed=0 TickRateHz=1 Backend=2 MonitorMode="$mode" SelectedMonitor="$selected"
+    start_saver 2 || return
+    sleep 1.2
+    screen "$work/a.png"
+    sleep 1.2
+    screen "$work/b.png"
+    xdotool key space
+    expect_close "mode $mode selected $selected" key
+    for area in first second; do
+        [ $area = first ] && want=$want_first || want=$want_second
+        a=$(crop_pixels "$work/a.png" "${!area}")
+        b=$(crop_pixels "$work/b.png" "${!area}")
+        if [ "$want" = animated ]; then
+            [ "$a" != "$b" ] && [ "$(colour_count "$work/b.png" "${!area}")" -gt 1 ] && got=animated || got="not animated"
+        else
+            [ "$a" = "$b" ] && [ "$(only_colour "$work/b.png" "${!area}")" = 000000 ] && got=black || got="not black"
+        fi
+        [ "$got" = "$want" ] && pass "mode $mode selected $selected: the $area monitor is $want" ||
+            fail "mode $mode selected $selected: the $area monitor is $got"
+    done
+    line=$(log_text | grep '^saver: monitor ' | sed 's/.* //' | xargs)
+    [ "$line" = "$want_first $want_second" ] && pass "mode $mode selected $selected: monitor lines $line" ||
+        fail "mode $mode selected $selected: monitor lines $(log_text | grep '^saver: monitor ')"
+}
+choice 0 0 animated animated
+choice 1 0 animated black
+choice 2 1 black animated
+choice 2 5 animated black
+
+# -- display changes: two within the settle time rebuild once
+settings "$main_key" RandomSeed=0 TickRateHz=1 Backend=2
+if start_saver 2; then
+    wine "$poke" displaychange
+    wine "$poke" displaychange
+    sleep 1.5
+    [ "$(log_count '^saver: display configuration changed; rebuilding windows$')" -eq 1 ] &&
+        pass "two display changes: one rebuild" ||
+        fail "two display changes: $(log_count 'rebuilding windows') rebuilds"
+    [ "$(log_count '^saver: monitor ')" -eq 4 ] && pass "the rebuild made both windows again" ||
+        fail "after the rebuild: $(log_count '^saver: monitor ') monitor lines"
+    sleep 1.5  # past the grace period that starts again
+    screen "$work/a.png"
+    sleep 1.2
+    screen "$work/b.png"
+    for area in first second; do
+        [ "$(crop_pixels "$work/a.png" "${!area}")" != "$(crop_pixels "$work/b.png" "${!area}")" ] &&
+            pass "after the rebuild the $area monitor animates" || fail "after the rebuild the $area monitor is still"
+    done
+    xdotool key space
+    expect_close "after the rebuild" key
+fi
+# A key while the rebuild runs still closes, in one orderly exit.
+if start_saver 2; then
+    wine "$poke" displaychange
+    for _ in $(seq 60); do [ "$(log_count 'rebuilding windows')" -ge 1 ] && break; sleep 0.02; done
+    xdotool key space
+    expect_close "a key during the rebuild" key
+fi
+finish
