@@ -4,6 +4,7 @@
 
 #include "frontends/capture.h"
 #include "frontends/preview.h"
+#include "frontends/saver.h"
 #include "frontends/watch.h"
 
 namespace quillmoor {
@@ -24,13 +25,14 @@ int runLaunchMode(const CommandLine& commandLine) {
             return showUsage(commandLine);
         case LaunchMode::Capture:
             return runCapture(commandLine);
+        case LaunchMode::Saver:
+            return runSaver(commandLine);
         case LaunchMode::Preview:
             return runPreview(commandLine);
         case LaunchMode::Watch:
             return runWatch(commandLine);
         // Front ends of the other modes are not built yet; they end normally.
         case LaunchMode::Configure:
-        case LaunchMode::Saver:
         case LaunchMode::Benchmark:
         case LaunchMode::Diagnostics:
         case LaunchMode::PasswordChange:

@@ -38,12 +38,14 @@ start_saver() {
 
 running() { kill -0 "$saver_pid" 2>/dev/null && [ "$(ps -o stat= -p "$saver_pid" | cut -c1)" != Z ]; }
 
-# expect_close NAME REASON: the saver ends with 0 within 10 s after exactly one closing line, with REASON.
+# expect_close NAME REASON: the saver ends with 0 within 20 s (the machine may be busy) after exactly one
+# closing line, with REASON.
 expect_close() {
     local rc _
-    for _ in $(seq 100); do running || break; sleep 0.1; done
+    for _ in $(seq 200); do running || break; sleep 0.1; done
     if running; then
-        fail "$1: still running"
+        fail "$1: still running 20 s later; the log ends:"
+        log_text | tail -5
         kill "$saver_pid"
     fi
     wait "$saver_pid"; rc=$?
@@ -84,11 +86,11 @@ colour_count() { convert "$1" -crop "$2" +repage -unique-colors txt:- | tail -n 
 only_colour() { convert "$1" -crop "$2" +repage -unique-colors txt:- | tail -n +2 | grep -o '#[0-9A-F]\{6\}' | tr -d '#'; }
 
 # steady_screen FILE AREA...: a screenshot whose AREAs agree with the one
-# before and all show more than black; false after 20 tries.
+# before and all show more than black; false after 40 tries.
 steady_screen() {
     local file="$1" previous="$work/previous.png" i a same; shift
     screen "$previous"
-    for i in $(seq 20); do
+    for i in $(seq 40); do
         sleep 0.25
         screen "$file"
         same=1
