@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
@@ -30,16 +31,29 @@ protected:
     std::unique_ptr<Presenter> make() { return test::createPresenter(GetParam()); }
 };
 
+// A presenter initialised on a popup of the client size, and an engine of the
+// default settings at that size after `ticks` ticks.
+struct Shown {
+    Shown(const wchar_t* backend, int32_t width, int32_t height, int32_t ticks)
+        : window(std::max(width, 1), std::max(height, 1)), presenter(test::createPresenter(backend)) {
+        initialised = presenter->init(window.get(), width, height, false);
+        test::configureDefault(engine, width, height, ticks);
+    }
+    test::PopupWindow window;
+    std::unique_ptr<Presenter> presenter;
+    Engine engine;
+    bool initialised = false;
+};
+
 std::string logText() {
     return test::readFileBytes(appDataFolder() + L"\\diagnostic.log").value_or("");
 }
 
 TEST_P(PresenterTest, ZeroByZeroClientWorks) {
-    test::PopupWindow window(1, 1);
-    auto presenter = make();
-    ASSERT_TRUE(presenter->init(window.get(), 0, 0, false));
-    Engine engine;
-    test::configureDefault(engine, 0, 0, 20);
+    Shown shown(GetParam(), 0, 0, 20);
+    ASSERT_TRUE(shown.initialised);
+    auto& presenter = shown.presenter;
+    auto& engine = shown.engine;
     EXPECT_EQ(presenter->present(engine, {}, true), PresentResult::Ok);
     EXPECT_EQ(presenter->present(engine, engine.runTicks(3), false), PresentResult::Ok);
     ASSERT_TRUE(presenter->resize(0, 0));
@@ -47,11 +61,10 @@ TEST_P(PresenterTest, ZeroByZeroClientWorks) {
 }
 
 TEST_P(PresenterTest, AnyRectangleIsClipped) {
-    test::PopupWindow window(300, 200);
-    auto presenter = make();
-    ASSERT_TRUE(presenter->init(window.get(), 300, 200, false));
-    Engine engine;
-    test::configureDefault(engine, 300, 200, 50);
+    Shown shown(GetParam(), 300, 200, 50);
+    ASSERT_TRUE(shown.initialised);
+    auto& presenter = shown.presenter;
+    auto& engine = shown.engine;
     const DirtyRect rects[] = {
         {-50, -50, 400, 400}, {299, 199, 300, 200}, {300, 0, 310, 10}, {-10, -10, 0, 0},  {50, 50, 10, 10},
         {0, 0, 0, 0},         {INT_MIN, INT_MIN, INT_MAX, INT_MAX},    {INT_MAX - 1, 0, INT_MAX, 5},
@@ -78,11 +91,10 @@ TEST_P(PresenterTest, HandlesThatAreNotWindowsFailInit) {
 
 TEST_P(PresenterTest, SizeBeyondTheLimitsFailsWithItsLogLine) {
     startLog(true);
-    test::PopupWindow window(200, 100);
-    auto presenter = make();
-    ASSERT_TRUE(presenter->init(window.get(), 200, 100, false));
-    Engine engine;
-    test::configureDefault(engine, 200, 100, 5);
+    Shown shown(GetParam(), 200, 100, 5);
+    ASSERT_TRUE(shown.initialised);
+    auto& presenter = shown.presenter;
+    auto& engine = shown.engine;
     EXPECT_EQ(presenter->present(engine, {}, true), PresentResult::Ok);
     EXPECT_FALSE(presenter->resize(20000, 20000));
     const std::string expected = std::wstring(GetParam()) == L"gdi" ? "gdi: CreateDIBSection 20000x20000 failed"
@@ -110,13 +122,12 @@ TEST_P(PresenterTest, HalfBuiltReleasesEverything) {
 }
 
 TEST(GdiPresenterTest, GoneWindowIsOccluded) {
-    test::PopupWindow window(200, 100);
-    auto presenter = test::createPresenter(L"gdi");
-    ASSERT_TRUE(presenter->init(window.get(), 200, 100, false));
-    Engine engine;
-    test::configureDefault(engine, 200, 100, 5);
+    Shown shown(L"gdi", 200, 100, 5);
+    ASSERT_TRUE(shown.initialised);
+    auto& presenter = shown.presenter;
+    auto& engine = shown.engine;
     EXPECT_EQ(presenter->present(engine, {}, true), PresentResult::Ok);
-    window.destroy();
+    shown.window.destroy();
     EXPECT_EQ(presenter->present(engine, engine.runTicks(1), false), PresentResult::Occluded);
     EXPECT_EQ(presenter->present(engine, {}, false), PresentResult::Occluded) << "the next frame is full";
     EXPECT_STREQ(presenter->name(), L"GDI");
@@ -127,12 +138,11 @@ TEST(GdiPresenterTest, GoneWindowIsOccluded) {
 // -- Direct3D 11
 
 TEST(D3D11PresenterTest, GpuTimeAfterThreeFrames) {
-    test::PopupWindow window(320, 240);
-    auto presenter = test::createPresenter(L"d3d11");
-    ASSERT_TRUE(presenter->init(window.get(), 320, 240, false));
+    Shown shown(L"d3d11", 320, 240, 10);
+    ASSERT_TRUE(shown.initialised);
+    auto& presenter = shown.presenter;
+    auto& engine = shown.engine;
     EXPECT_STREQ(presenter->name(), L"Direct3D 11");
-    Engine engine;
-    test::configureDefault(engine, 320, 240, 10);
     for (int frame = 1; frame <= 3; ++frame) {
         ASSERT_EQ(presenter->present(engine, engine.runTicks(1), false), PresentResult::Ok);
         EXPECT_EQ(presenter->gpuMilliseconds(), -1.0) << "frame " << frame;
