@@ -1,8 +1,8 @@
 // Shows an engine's frame through one presenter in a popup at the top-left
 // corner of the screen, for a script that compares the screen with /capture.
-//   present_picture BACKEND WIDTH HEIGHT TICKS [batch=N] [recolour=BG,WASP] [resize=W,H] [quit]
+//   present_picture BACKEND WIDTH HEIGHT TICKS [batch=N] [recolour=BG,WASP] [resize=W,H] [dpi=N] [quit]
 // BACKEND is gdi, d3d11 or d3d11-10_0 (feature level 10_0 only). The engine runs
-// TICKS ticks of the stored settings at 96 DPI with the Seed setting. Without
+// TICKS ticks of the stored settings at 96 DPI (or N) with the Seed setting. Without
 // batch it presents once, at the end, with an empty rectangle (the first frame
 // after init must be full anyway); with batch=N after every N ticks with their
 // rectangle. recolour then reconfigures with other background and wasp colours,
@@ -43,10 +43,12 @@ struct Options {
     bool recolour = false;
     int32_t resizeWidth = 0, resizeHeight = 0;
     bool quit = false;
+    int32_t dpi = 96;
 };
 
 bool parseOption(const std::wstring& arg, Options& options) {
     if (arg == L"quit") return options.quit = true;
+    if (std::swscanf(arg.c_str(), L"dpi=%d", &options.dpi) == 1) return options.dpi > 0;
     if (std::swscanf(arg.c_str(), L"batch=%d", &options.batch) == 1) return options.batch > 0;
     if (std::swscanf(arg.c_str(), L"recolour=%x,%x", &options.background, &options.wasp) == 2)
         return options.recolour = true;
@@ -73,7 +75,7 @@ int run(int argc, wchar_t** argv) {
 
     Settings settings = loadSettings(false);
     Engine engine;
-    engine.configure(settings, width, height, 96, false, settings.Seed);
+    engine.configure(settings, width, height, options.dpi, false, settings.Seed);
     auto runAll = [&](bool presentBatches) {
         if (!presentBatches) {
             engine.runTicks(ticks);
@@ -88,13 +90,13 @@ int run(int argc, wchar_t** argv) {
     if (options.recolour) {
         settings.BackgroundColor = options.background;
         settings.WaspColor = options.wasp;
-        engine.configure(settings, width, height, 96, false, settings.Seed);
+        engine.configure(settings, width, height, options.dpi, false, settings.Seed);
         if (!runAll(false) || !presentOk(*presenter, engine, {})) return 1;
     }
     if (options.resizeWidth > 0) {
         SetWindowPos(window, nullptr, 0, 0, options.resizeWidth, options.resizeHeight, SWP_NOZORDER | SWP_NOACTIVATE);
         test::pumpMessages();
-        engine.resize(options.resizeWidth, options.resizeHeight, 96);
+        engine.resize(options.resizeWidth, options.resizeHeight, options.dpi);
         if (!presenter->resize(options.resizeWidth, options.resizeHeight) ||
             !presentOk(*presenter, engine, engine.runTicks(1)))
             return 1;

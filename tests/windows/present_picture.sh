@@ -151,6 +151,8 @@ picture_case historical-1080 DisplayMode=1              1920 1080  300    batch=
 picture_case historical-800  DisplayMode=1              1280 800   300    batch=3
 picture_case crossing-3      "PixelScale=3 $crossing"   600 450    600    batch=2
 picture_case crossing-1      "$crossing"                640 400    600    batch=1
+# 144 DPI doubles the pixels as PixelScale 2 does at 96 DPI, the capture's.
+capture_settings=PixelScale=2 picture_case dpi-144 - 1000 700 300 batch=2 dpi=144
 # A palette change with an empty rectangle repaints everything.
 custom='PixelScale=2 ColorPreset=3 CustomPalette=#FF8800;#0088FF;#88FF00'
 capture_settings="$custom BackgroundColor=0x203040 WaspColor=0xFF0080" \
