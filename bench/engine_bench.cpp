@@ -1,11 +1,14 @@
 // The whole engine on a 5120 x 1440 world with Google Benchmark: the tick
-// (simulation and drawing) with the Maximum Performance plan and forced to
-// one thread, the scheduler's calibration before the first frame, and the
-// memory an engine of a million bees costs.
+// (simulation and drawing) with the Maximum Performance plan on all logical
+// processors, on 8, 4, 2 and one, and with the Balanced plan; the
+// scheduler's calibration before the first frame; and the memory an engine
+// of a million bees costs.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 #include <unistd.h>
 
 #include "common/platform.h"
@@ -26,17 +29,37 @@ constexpr int32_t warmUpTicks = 400;
 
 int32_t allProcessors() { return profileThreadCap(maximumPerformance, 1); }
 
-// One pool for the run, as in the program, with a calibrated Maximum
-// Performance scheduler and one capped at a single thread that uses the same
-// kernels, so that the two differ only in their thread counts.
+// The engines compared: the Maximum Performance scheduler on all logical
+// processors, capped at one, 2, 4 and 8 threads, and the Balanced one.
+enum Mode : int32_t { allThreads = 0, oneThread = 1, twoThreads = 2, fourThreads = 3, eightThreads = 4, balanced = 5 };
+
+int32_t modeCap(int32_t mode) {
+    switch (mode) {
+        case oneThread: return 1;
+        case twoThreads: return 2;
+        case fourThreads: return 4;
+        case eightThreads: return 8;
+        case balanced: return profileThreadCap(2, 1);
+        default: return allProcessors();
+    }
+}
+
+// One pool for the run, as in the program, and one calibrated scheduler per
+// mode on it, all with the kernels the first one chose, so that the engines
+// differ only in their thread counts.
 struct Schedulers {
     WorkerPool pool{allProcessors() - 1};
-    Scheduler all{maximumPerformance, 1, allProcessors(), &pool};
-    Scheduler one{maximumPerformance, 1, 1, &pool};
+    std::vector<std::unique_ptr<Scheduler>> byMode;
 
     Schedulers() {
-        all.calibrate(0, 0);
-        one.calibrate(all.beeKernelId(), all.expandKernelId());
+        for (int32_t mode = allThreads; mode <= balanced; ++mode) {
+            const int32_t profile = mode == balanced ? 2 : maximumPerformance;
+            byMode.push_back(std::make_unique<Scheduler>(profile, 1, std::min(modeCap(mode), allProcessors()), &pool));
+            if (mode == allThreads)
+                byMode.back()->calibrate(0, 0);
+            else
+                byMode.back()->calibrate(byMode[0]->beeKernelId(), byMode[0]->expandKernelId());
+        }
     }
 };
 
@@ -54,27 +77,30 @@ Settings swarmOf(int32_t bees) {
 
 // Engines are costly to warm up, so the latest one is kept for the repeated
 // calls that Google Benchmark makes with the same arguments.
-Engine& warmEngine(int32_t bees, bool oneThread) {
+Engine& warmEngine(int32_t bees, int32_t mode) {
     static std::unique_ptr<Engine> engine;
     static int32_t engineBees = 0;
-    static bool engineOneThread = false;
-    if (!engine || engineBees != bees || engineOneThread != oneThread) {
+    static int32_t engineMode = -1;
+    if (!engine || engineBees != bees || engineMode != mode) {
         engine.reset();
-        Schedulers& s = schedulers();
-        engine = std::make_unique<Engine>(oneThread ? &s.one : &s.all);
+        engine = std::make_unique<Engine>(schedulers().byMode[size_t(mode)].get());
         engine->configure(swarmOf(bees), worldWidth, worldHeight, 96, false, 19920801);
         engine->runTicks(warmUpTicks);
         engineBees = bees;
-        engineOneThread = oneThread;
+        engineMode = mode;
     }
     return *engine;
 }
 
 // One tick per iteration as the render loop asks for it, dirty rectangle
-// included. Arguments: bees, and 0 for the Maximum Performance plan or 1 for
-// one thread.
+// included. Arguments: bees, and the mode.
 void BM_EngineTick(benchmark::State& state) {
-    Engine& engine = warmEngine(int32_t(state.range(0)), state.range(1) != 0);
+    const auto mode = int32_t(state.range(1));
+    if (modeCap(mode) >= allProcessors() && mode != allThreads && mode != balanced) {
+        state.SkipWithError("no more threads than all processors");
+        return;
+    }
+    Engine& engine = warmEngine(int32_t(state.range(0)), mode);
     double simulation = 0.0, drawing = 0.0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(engine.runTicks(1));
@@ -91,8 +117,8 @@ void BM_EngineTick(benchmark::State& state) {
 }
 
 BENCHMARK(BM_EngineTick)
-    ->ArgNames({"bees", "one_thread"})
-    ->ArgsProduct({{100, 10000, 100000, 1000000}, {0, 1}})
+    ->ArgNames({"bees", "mode"})
+    ->ArgsProduct({{100, 10000, 100000, 1000000}, {allThreads, oneThread, twoThreads, fourThreads, eightThreads, balanced}})
     ->Unit(benchmark::kMicrosecond);
 
 // Creating the run's pool and scheduler and calibrating it, which happens
@@ -126,7 +152,7 @@ void BM_EngineMemory(benchmark::State& state) {
     Schedulers& s = schedulers();
     for (auto _ : state) {
         const double before = residentBytes();
-        Engine engine(&s.all);
+        Engine engine(s.byMode[allThreads].get());
         engine.configure(swarmOf(1000000), worldWidth, worldHeight, 96, false, 19920801);
         engine.runTicks(60);
         state.counters["rss_MB"] = (residentBytes() - before) / (1024.0 * 1024.0);

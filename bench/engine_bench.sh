@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The engine on a 5120 x 1440 world: microseconds per tick with the Maximum
-# Performance plan and forced to one thread, the threads chosen, the
-# calibration before the first frame and the memory of a million-bee engine.
+# Performance plan on all processors, capped at 8, 4, 2 and one thread, and
+# with the Balanced plan; the threads chosen, the calibration before the first
+# frame and the memory of a million-bee engine.
 # Usage: engine_bench.sh ENGINE_BENCH
 set -u
 bench="$1"
@@ -18,25 +19,30 @@ run calibration 'BM_Calibration'
 run memory 'BM_EngineMemory'  # alone: no memory freed by another benchmark is reused
 
 echo
-echo "Engine tick on a 5120 x 1440 world (microseconds per tick after the swarm has closed in;"
-echo "plan = the Maximum Performance scheduler's simulation / drawing threads, tuned = the tuners' choice at the end)"
+echo "Engine tick on a 5120 x 1440 world, $(nproc) logical processors (microseconds per tick after the swarm has"
+echo "closed in; all = the Maximum Performance scheduler on every logical processor, 8 / 4 / 2 = the same capped,"
+echo "Balanced = that profile's scheduler; plan and tuned = all's simulation / drawing threads, planned and at the end)"
 echo
-printf '| %9s | %14s | %9s | %9s | %14s | %8s | %10s |\n' bees "all processors" plan tuned "one thread" speed-up target
-printf '|----------:|---------------:|----------:|----------:|---------------:|---------:|-----------:|\n'
-# Columns: name, iterations, real_time, ..., draw_us, plan_raster, plan_sim, sim_us, tuned_raster, tuned_sim.
-awk -F, '{
-    split($1, a, "[:/]"); bees = a[3]; one = a[5] + 0
-    time[bees, one] = $3
-    if (!one) { plan[bees] = $13 "/" $12; tuned[bees] = $16 "/" $15 }
+printf '| %9s | %9s | %7s | %7s | %9s | %9s | %9s | %9s | %9s | %8s | %8s | %14s |\n' bees all plan tuned 8 4 2 \
+    Balanced "one" "all/one" "worst" target
+printf '|----------:|----------:|--------:|--------:|----------:|----------:|----------:|----------:|----------:|---------:|---------:|---------------:|\n'
+# Columns: name, iterations, real_time, ..., error_occurred (9), ..., draw_us, plan_raster, plan_sim, sim_us, tuned_raster, tuned_sim.
+awk -F, '$9 != "true" {
+    split($1, a, "[:/]"); bees = a[3]; mode = a[5] + 0
+    time[bees, mode] = $3
+    if (mode == 0) { plan[bees] = $13 "/" $12; tuned[bees] = $16 "/" $15 }
     if (!(bees in seen)) { seen[bees] = 1; order[++n] = bees }
 } END {
-    target["100"] = "< 10"; target["100000"] = "< 2000"; target["1000000"] = "< 15000"
+    target["100000"] = ">= 2.5x"; target["1000000"] = ">= 5x"
     for (i = 1; i <= n; ++i) {
-        b = order[i]
-        printf "| %9s | %14.1f | %9s | %9s | %14.1f | %7.2fx | %10s |\n", b, time[b, 0], plan[b], tuned[b],
-            time[b, 1], time[b, 1] / time[b, 0], (b in target) ? target[b] : "-"
+        b = order[i]; one = time[b, 1]; worst = 1e300
+        for (m = 0; m <= 5; ++m) if (m != 1 && ((b, m) in time) && one / time[b, m] < worst) worst = one / time[b, m]
+        printf "| %9s | %9.1f | %7s | %7s | %9s | %9s | %9s | %9.1f | %9.1f | %7.2fx | %7.2fx | %14s |\n", b, time[b, 0],
+            plan[b], tuned[b], cell(b, 4), cell(b, 3), cell(b, 2), time[b, 5], one, one / time[b, 0], worst,
+            ((b in target) ? target[b] : "-") ", >= 0.95x"
     }
-}' "$work/ticks"
+}
+function cell(b, m) { return ((b, m) in time) ? sprintf("%.1f", time[b, m]) : "-" }' "$work/ticks"
 echo
 awk -F, '{ printf "Calibration (pool + scheduler + calibrate, all processors): %.1f ms (target < 300 ms)\n", $3 }' \
     "$work/calibration"

@@ -19,7 +19,7 @@ enum MapValue : uint8_t { untouched = 0, beeErased = 1, waspDrawn = 2, beeDrawn 
 
 // The maps of all parts together take at most this much memory; a wider
 // dirty rectangle is drawn by fewer parts.
-constexpr size_t kMapBudget = size_t(32) << 20;
+constexpr size_t kMapBudget = size_t(12) << 20;
 // Map rows are a multiple of this long, so that the table of short segments
 // is rebuilt only when the rectangle's width changes by that much.
 constexpr int32_t kMapStrideStep = 512;

@@ -198,13 +198,15 @@ ThreadPlan Scheduler::planThreads(const SwarmConfig& world, int32_t framebufferW
     }
 
     // Let the scratch swarm close in on the wasp first: a spread-out swarm
-    // draws long segments and would overstate the raster cost.
+    // draws long segments and would overstate the raster cost. It steps on
+    // every participant, so that a million bees get the few hundred ticks
+    // they need within the time bound; one thread gives them a few dozen.
     Swarm swarm;
     swarm.init(world);
     const BeeKernelFn kernel = beeKernelFunction(beeKernelId_);
     const double warmUpStart = platform::nowMicroseconds();
     for (int t = 0; t < 600 && platform::nowMicroseconds() - warmUpStart < 60000.0; ++t) {
-        stepSwarm(swarm, kernel, nullptr, 1);
+        stepSwarm(swarm, kernel, pool_, participantCap_);
         swarm.finishTick();
     }
 
