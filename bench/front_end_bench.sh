@@ -114,9 +114,9 @@ wait "$pid" 2>/dev/null
 echo
 echo "Preview and watch window under Wine (medians of $runs runs; CPU: process user + system time over 10 s)"
 echo
-printf '| %-52s | %10s | %9s |\n' case measured target
-printf '|:%s|%s:|%s:|\n' "$(printf -- '-%.0s' {1..53})" "$(printf -- '-%.0s' {1..11})" "$(printf -- '-%.0s' {1..10})"
-row() { printf '| %-52s | %10s | %9s |\n' "$1" "$2" "$3"; }
+printf '| %-56s | %10s | %9s |\n' case measured target
+printf '|:%s|%s:|%s:|\n' "$(printf -- '-%.0s' {1..57})" "$(printf -- '-%.0s' {1..11})" "$(printf -- '-%.0s' {1..10})"
+row() { printf '| %-56s | %10s | %9s |\n' "$1" "$2" "$3"; }
 row "preview CPU, defaults, 152 x 112 parent (% of a core)" "$preview_cpu" "< 0.5"
 row "preview: parent destroyed to exit (ms)" "$(median <"$work/destroy")" "< 600"
 row "preview: parent's process killed to exit (ms)" "$(median <"$work/kill")" "< 1000"

@@ -8,14 +8,18 @@
 
 namespace quillmoor {
 
-bool startSurface(Surface& surface, int32_t index) {
+bool startRenderThread(const std::function<void()>& start, int32_t index) {
     try {
-        surface.start();
+        start();
         return true;
     } catch (const std::system_error& error) {
         logLine(L"surface %d: the render thread could not be started: %s", index, utf8ToWide(error.what()).c_str());
         return false;
     }
+}
+
+bool startSurface(Surface& surface, int32_t index) {
+    return startRenderThread([&surface] { surface.start(); }, index);
 }
 
 }  // namespace quillmoor

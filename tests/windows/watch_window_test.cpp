@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "common/folders.h"
+#include "frontends/start_surface.h"
 #include "frontends/watch_window.h"
 
 namespace quillmoor {
@@ -27,13 +29,14 @@ public:
     void setClientSize(int32_t width, int32_t height, uint32_t dpi) override { sizes.push_back({width, height, dpi}); }
     void setMousePosition(bool active, int32_t x, int32_t y) override { mouse.push_back({active, x, y}); }
     void requestCapture(const std::wstring& path) override { captures.push_back(path); }
-    bool drawing() const override { return true; }
+    bool drawing() const override { return draws; }
     void stop() override { ++stops; }
 
     std::vector<ClientSize> sizes;
     std::vector<MousePosition> mouse;
     std::vector<std::wstring> captures;
     int stops = 0;
+    bool draws = true;
 };
 
 RECT windowRect(HWND window) {
@@ -233,6 +236,40 @@ TEST_F(WatchWindow, CursorHidesInFullScreenUntilTheMouseMoves) {
     SendMessageW(window, WM_TIMER, cursorTimerId, 0);
     key(VK_ESCAPE);
     EXPECT_FALSE(state.cursorHidden);
+}
+
+TEST_F(WatchWindow, WithoutASwarmTheWindowIsBlackAndStillCloses) {
+    for (const char* route : {"Esc", "Q", "Alt+F4"}) {
+        SCOPED_TRACE(route);
+        view = RecordingView{};
+        view.draws = false;
+        open();
+        // Something stale in the client area, then a repaint: the black class brush covers it.
+        {
+            HDC dc = GetDC(window);
+            RECT client{};
+            GetClientRect(window, &client);
+            FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+            ReleaseDC(window, dc);
+        }
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        HDC dc = GetDC(window);
+        EXPECT_EQ(GetPixel(dc, 20, 20), RGB(0, 0, 0));
+        ReleaseDC(window, dc);
+        if (route[0] == 'E') key(VK_ESCAPE);
+        if (route[0] == 'Q') key('Q');
+        if (route[0] == 'A') SendMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+        EXPECT_FALSE(IsWindow(window));
+        TearDown();
+        state = WatchState{};
+    }
+}
+
+TEST(StartRenderThread, AThreadThatCannotBeMadeIsReportedNotThrown) {
+    EXPECT_TRUE(startRenderThread([] {}, 0));
+    EXPECT_FALSE(startRenderThread(
+        [] { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "thread"); },
+        0));
 }
 
 }  // namespace
