@@ -18,18 +18,22 @@ wine "$bench" </dev/null 2>/dev/null | tr -d '\r' | grep -E '^(gdi|d3d11),' >"$w
 
 echo
 echo "One present under Wine, 1920 x 1080 client, default swarm closed in (milliseconds per present;"
-echo "median of 5 interleaved rounds; ratio = wall time over the reference's; Direct3D 11 renders in software)"
+echo "median of interleaved rounds; ratios = wall and process CPU time over the reference's; Direct3D 11 renders"
+echo "in software, on processors that other programs may share: its CPU ratio is the steadier one)"
 echo
-printf '| %-44s | %8s | %10s | %11s | %-34s | %6s | %-17s |\n' case wall "thread CPU" "process CPU" reference ratio target
-printf '|:%s|%s:|%s:|%s:|:%s|%s:|:%s|\n' "$(printf -- '-%.0s' {1..45})" "$(printf -- '-%.0s' {1..9})" \
+printf '| %-44s | %8s | %10s | %11s | %-34s | %10s | %9s | %-17s |\n' case wall "thread CPU" "process CPU" reference \
+    "wall ratio" "CPU ratio" target
+printf '|:%s|%s:|%s:|%s:|:%s|%s:|%s:|:%s|\n' "$(printf -- '-%.0s' {1..45})" "$(printf -- '-%.0s' {1..9})" \
     "$(printf -- '-%.0s' {1..11})" "$(printf -- '-%.0s' {1..12})" "$(printf -- '-%.0s' {1..35})" \
-    "$(printf -- '-%.0s' {1..7})" "$(printf -- '-%.0s' {1..18})"
+    "$(printf -- '-%.0s' {1..11})" "$(printf -- '-%.0s' {1..10})" "$(printf -- '-%.0s' {1..18})"
 awk -F, '
 { wall[$1 "," $2] = $3; thread[$1 "," $2] = $4; process[$1 "," $2] = $5; if ($6 != "") note[$1 "," $2] = $6 }
+function ratio(of, key, refKey) {
+    return (refKey in of && of[refKey] > 0) ? sprintf("%.2fx", of[key] / of[refKey]) : "-"
+}
 function row(label, key, refKey, refLabel, target) {
-    ratio = (refKey in wall && wall[refKey] > 0) ? sprintf("%.2fx", wall[key] / wall[refKey]) : "-"
-    printf "| %-44s | %8.3f | %10.3f | %11.3f | %-34s | %6s | %-17s |\n", label, wall[key], thread[key], process[key],
-        refLabel, ratio, target
+    printf "| %-44s | %8.3f | %10.3f | %11.3f | %-34s | %10s | %9s | %-17s |\n", label, wall[key], thread[key],
+        process[key], refLabel, ratio(wall, key, refKey), ratio(process, key, refKey), target
 }
 END {
     rect = note["gdi,rect"]; sub(/ logical pixels/, "", rect)

@@ -299,7 +299,7 @@ void benchD3D11() {
     cases.push_back({"d3d11", "empty", [&] { presenter->present(engine, {}, false); }, "", {}});
     cases.push_back({"d3d11", "full", [&] { presenter->present(engine, {}, true); }, "", {}});
     cases.push_back({"d3d11", "rect", [&] { presenter->present(engine, rect, false); }, rectNote(rect), {}});
-    measure(cases, 5, 0.4);
+    measure(cases, 7, 0.4);
 }
 
 }  // namespace

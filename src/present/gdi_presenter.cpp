@@ -15,12 +15,23 @@ namespace quillmoor {
 namespace {
 
 // Each colour looked up once and written `Scale` times; a fixed count lets
-// the compiler write the run without a loop per pixel.
+// the compiler write the run without a loop per pixel, and the indices come
+// eight at a time from one 64-bit load, as in the optimised kernel.
 template <int32_t Scale>
 void replicateRow(const uint8_t* indices, uint32_t* pixels, int32_t length, const uint32_t* palette) {
-    for (int32_t i = 0; i < length; ++i) {
+    int32_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, indices + i, 8);
+        uint32_t* out = pixels + size_t(i) * Scale;
+        for (int32_t k = 0; k < 8; ++k) {
+            const uint32_t colour = palette[(eight >> (8 * k)) & 0xFF];
+            for (int32_t copy = 0; copy < Scale; ++copy) out[k * Scale + copy] = colour;
+        }
+    }
+    for (; i < length; ++i) {
         const uint32_t colour = palette[indices[i]];
-        for (int32_t k = 0; k < Scale; ++k) pixels[size_t(i) * Scale + size_t(k)] = colour;
+        for (int32_t copy = 0; copy < Scale; ++copy) pixels[size_t(i) * Scale + size_t(copy)] = colour;
     }
 }
 
