@@ -2,11 +2,14 @@
 // whatever the thread count, the kernels or the tuners do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <thread>
 
+#include "engine/bee_kernels.h"
 #include "engine/engine.h"
+#include "sched/parallel_step.h"
 #include "sched/worker_pool.h"
 
 namespace quillmoor {
@@ -17,6 +20,12 @@ struct SchedulerUnderTest {
     int32_t profile;
     int32_t cap;
     int32_t beeKernel;
+};
+
+// Optionally every engine is resized to a new client size before a tick.
+struct Resize {
+    int tick = -1;
+    int32_t width = 0, height = 0;
 };
 
 // Pools and calibrated schedulers are costly; they are shared by every case.
@@ -52,7 +61,8 @@ protected:
 
     // Ticks an engine without scheduler and one per scheduler side by side;
     // returns how many of them tuned their thread counts on line.
-    static int expectIdentical(const Settings& settings, int32_t width, int32_t height, int ticks) {
+    static int expectIdentical(const Settings& settings, int32_t width, int32_t height, int ticks,
+                               Resize resize = {}) {
         Engine reference;
         reference.configure(settings, width, height, 96, false, 4242);
         std::vector<std::unique_ptr<Engine>> engines;
@@ -62,6 +72,10 @@ protected:
         }
         const Framebuffer& want = reference.framebuffer();
         for (int t = 0; t < ticks; ++t) {
+            if (t == resize.tick) {
+                EXPECT_TRUE(reference.resize(resize.width, resize.height, 96));
+                for (auto& engine : engines) engine->resize(resize.width, resize.height, 96);
+            }
             const DirtyRect expected = reference.runTicks(1);
             for (size_t e = 0; e < engines.size(); ++e) {
                 SCOPED_TRACE(runs()[e]->name);
@@ -105,9 +119,94 @@ TEST_F(EngineDeterminism, FiveThousandBeesWithTrailsXorAndDriftWhileTunersProbe)
     expectIdentical(swarmOf(5000, 1, 1, false, false), 333, 200, 120);
 }
 
+TEST_F(EngineDeterminism, ResizeInTheMiddleOfARun) {
+    expectIdentical(swarmOf(5000, 0, 2, false, true), 800, 600, 60, {30, 640, 700});
+    expectIdentical(swarmOf(5000, 1, 8, true, false), 500, 500, 60, {20, 900, 300});
+}
+
 TEST_F(EngineDeterminism, TwoHundredThousandBees) {
     expectIdentical(swarmOf(200000, 0, 1, false, true), 1152, 900, 12);
     expectIdentical(swarmOf(200000, 1, 2, true, true), 1152, 900, 8);
+}
+
+// Every thread count of the parallel simulation and drawing from 1 to 16 and
+// all processors, against one thread with the reference kernel, tick by
+// tick: framebuffer bytes and dirty rectangles.
+TEST(ParallelTick, IdenticalForEveryThreadCount) {
+    struct Case {
+        const char* name;
+        SwarmConfig config;
+        int ticks;
+        std::vector<int32_t> threads;
+    };
+    const int32_t all = int32_t(std::max(2u, std::thread::hardware_concurrency()));
+    std::vector<int32_t> everyCount;
+#ifdef __SANITIZE_THREAD__
+    // The same races in fewer rounds: ThreadSanitizer runs ten times slower.
+    constexpr int tickLimit = 6;
+    everyCount = {1, 2, 3, 16};
+#else
+    constexpr int tickLimit = 1000;
+    for (int32_t t = 1; t <= 16; ++t) everyCount.push_back(t);
+#endif
+    everyCount.push_back(all);
+    auto config = [](uint8_t variant, int32_t bees, int32_t trail, int32_t width, int32_t height) {
+        SwarmConfig c;
+        c.variant = variant;
+        c.bees = bees;
+        c.trail = trail;
+        c.width = width;
+        c.height = height;
+        c.seed = 777;
+        return c;
+    };
+    std::vector<Case> cases = {
+        {"historical", config(0, 100, 1, 400, 300), 40, everyCount},
+        {"5000 bees, trail 8", config(0, 5000, 8, 500, 400), 16, everyCount},
+        {"xswarm order, trail 8", config(1, 5000, 8, 500, 400), 16, everyCount},
+        {"200000 bees", config(0, 200000, 1, 1152, 900), 4, {2, 7, 16, all}},
+    };
+    SwarmConfig drift = config(2, 3000, 1, 500, 400);
+    drift.driftEvery = 4, drift.driftPercent = 50, drift.driftTicks = 6;
+    cases.push_back({"drift", drift, 16, everyCount});
+    // No border and fast bees: the swarm keeps crossing the framebuffer's edges.
+    SwarmConfig edges = config(0, 3000, 2, 120, 90);
+    edges.border = 0, edges.waspVelocity = 40, edges.waspAcceleration = 20, edges.beeVelocity = 30;
+    cases.push_back({"crossing the edges", edges, 40, everyCount});
+
+    WorkerPool pool(all - 1);
+    const BeeKernelFn reference = beeKernelFunction(1);
+    const BeeKernelFn fastest = beeKernelFunction(4);
+    for (const Case& c : cases) {
+        for (const bool xorDraw : {false, true}) {
+            if (xorDraw && c.config.variant == 0) continue;
+            DrawState state;
+            state.xswarmOrder = c.config.variant != 0;
+            state.xorDraw = xorDraw;
+            for (const int32_t threads : c.threads) {
+                SCOPED_TRACE(testing::Message() << c.name << ", xor " << xorDraw << ", threads " << threads);
+                Swarm one, many;
+                one.init(c.config);
+                many.init(c.config);
+                Framebuffer want(c.config.width, c.config.height), got(c.config.width, c.config.height);
+                BandBins bins;
+                for (int tick = 0; tick < std::min(c.ticks, tickLimit); ++tick) {
+                    stepSwarm(one, reference, nullptr, 1);
+                    stepSwarm(many, fastest, &pool, threads);
+                    state.beeIndex = uint8_t(2 + tick % 60);
+                    drawTick(want, one.segments(), state, 0, want.height());
+                    const DirtyRect expected = tickDirtyRect(one.segments(), want.width(), want.height());
+                    const DirtyRect rect = threads == 1 ? tickDirtyRect(many.segments(), got.width(), got.height())
+                                                        : drawTickBanded(pool, threads, got, many.segments(), state, bins);
+                    if (threads == 1) drawTick(got, many.segments(), state, 0, got.height());
+                    ASSERT_EQ(rect, expected) << "tick " << tick;
+                    ASSERT_EQ(0, std::memcmp(got.pixels(), want.pixels(), size_t(got.size()))) << "tick " << tick;
+                    one.finishTick();
+                    many.finishTick();
+                }
+            }
+        }
+    }
 }
 
 TEST(Engine, ProportionalDensity) {
