@@ -21,7 +21,7 @@ for backend in 2 1; do
         if ticks=$(matches_capture "$work/screen-$backend.png" "$whole" $seed); then
             pass "backend $backend: the screen is the capture of $ticks ticks"
         else
-            fail "backend $backend: the screen matches no capture of 1 to 20 ticks"
+            fail "backend $backend: the screen matches no capture of 1 to 20 ticks ($ticks)"
         fi
     else
         fail "backend $backend: no steady swarm on the screen"

@@ -38,13 +38,13 @@ start_saver() {
 
 running() { kill -0 "$saver_pid" 2>/dev/null && [ "$(ps -o stat= -p "$saver_pid" | cut -c1)" != Z ]; }
 
-# expect_close NAME REASON: the saver ends with 0 within 20 s (the machine may be busy) after exactly one
+# expect_close NAME REASON: the saver ends with 0 within 40 s (the machine may be busy) after exactly one
 # closing line, with REASON.
 expect_close() {
     local rc _
-    for _ in $(seq 200); do running || break; sleep 0.1; done
+    for _ in $(seq 400); do running || break; sleep 0.1; done
     if running; then
-        fail "$1: still running 20 s later; the log ends:"
+        fail "$1: still running 40 s later; the log ends:"
         log_text | tail -5
         kill "$saver_pid"
     fi
@@ -85,13 +85,14 @@ png_pixels() { convert "$1" -depth 8 rgb:- | sha256sum | cut -d' ' -f1; }
 colour_count() { convert "$1" -crop "$2" +repage -unique-colors txt:- | tail -n +2 | wc -l; }
 only_colour() { convert "$1" -crop "$2" +repage -unique-colors txt:- | tail -n +2 | grep -o '#[0-9A-F]\{6\}' | tr -d '#'; }
 
-# steady_screen FILE AREA...: a screenshot whose AREAs agree with the one
-# before and all show more than black; false after 40 tries.
+# steady_screen FILE AREA...: a screenshot whose AREAs agree with one taken
+# right before it and all show more than black; false after 30 tries. The
+# two are taken back to back, so that a busy machine does not put a tick
+# between every pair.
 steady_screen() {
-    local file="$1" previous="$work/previous.png" i a same; shift
-    screen "$previous"
-    for i in $(seq 40); do
-        sleep 0.25
+    local file="$1" previous="$work/previous.png" a same; shift
+    for _ in $(seq 30); do
+        screen "$previous"
         screen "$file"
         same=1
         for a in "$@"; do
@@ -99,21 +100,27 @@ steady_screen() {
                 same=0
         done
         [ "$same" -eq 1 ] && return 0
-        cp "$file" "$previous"
+        sleep 0.1
     done
     return 1
 }
 
 # matches_capture SCREEN AREA SEED: some /capture of AREA's size with SEED and
-# 1 to 20 ticks equals that part of the screenshot; prints the tick count.
+# 1 to 20 ticks equals that part of the screenshot; prints the tick count, or
+# on failure the closest tick count and how many pixels differ there.
 matches_capture() {
-    local shot="$1" area="$2" seed="$3" size="${2%%+*}" want ticks png
+    local shot="$1" area="$2" seed="$3" size="${2%%+*}" want ticks png crop differ best=-1 closest=0
     want=$(crop_pixels "$shot" "$area")
     settings "$main_key" RandomSeed=0 Seed="$seed"
     png="$work/capture.png"
+    crop="$work/crop.png"
+    convert "$shot" -crop "$area" +repage "$crop"
     for ticks in $(seq 1 20); do
         timeout 60 wine "$SCR" "/capture:Z:${png//\//\\}" "/size:${size}" "/ticks:$ticks" >/dev/null 2>&1 || return 1
         [ "$(png_pixels "$png")" = "$want" ] && { echo "$ticks"; return 0; }
+        differ=$(compare -metric AE "$crop" "$png" null: 2>&1)
+        if [ "$best" -lt 0 ] || [ "${differ%%.*}" -lt "$best" ]; then best=${differ%%.*}; closest=$ticks; fi
     done
+    echo "closest: $best pixels differ from $closest ticks"
     return 1
 }

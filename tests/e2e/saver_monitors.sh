@@ -25,6 +25,7 @@ monitor_matches() {
             pass "$name is the capture of seed $seed at $ticks ticks (screenshot $number)"
             return
         fi
+        echo "note: $name, screenshot $number: $ticks"
     done
     fail "$name matches no capture of seed $seed"
 }
