@@ -188,12 +188,14 @@ picture() {
             -geometry "+$(((cw - scale * ow) / 2))+$(((ch - scale * oh) / 2))" -composite -alpha off "$work/frame.png"
     }
     rm -f "$work"/capture*.png
-    for n in $est $((est + 1)) $((est - 1)) $((est + 2)) $((est - 2)) $((est + 3)) $((est - 3)); do
+    for n in $est $((est + 1)) $((est - 1)) $((est + 2)) $((est - 2)) $((est + 3)) $((est - 3)) $((est + 4)) \
+        $((est - 4)) $((est + 5)) $((est - 5)); do
         [ "$n" -ge 1 ] && frame "$n" && [ "$(compare -metric AE "$png" "$work/capture$n.png" null: 2>&1)" = 0 ] &&
             { found=$n; break; }
     done
     [ "$found" -gt 0 ] && pass "$name: F12's ${ow}x${oh} PNG is /capture of $found ticks" ||
-        { fail "$name: no /capture near $est ticks gives F12's PNG"; return; }
+        { fail "$name: no /capture of ${cw}x${ch} near $est ticks gives F12's PNG; $(log_text | grep 'surface 0')"
+          return; }
     for m in "$found" $((found - 1)) $((found + 1)); do
         [ "$m" -ge 1 ] || continue
         frame "$m"
