@@ -53,6 +53,14 @@ start_saver 1 && {
     wine "$poke" session 7
     expect_close "session lock" "session change"
 }
+# Task switching, the task list, the menu key and the system's own screen
+# saver command are swallowed; other commands take their usual way (close).
+start_saver 1 && {
+    for command in F040 F030 F130 F100 F140; do wine "$poke" syscommand $command; done
+    stays "switching, task list, menu and screen-saver commands"
+    wine "$poke" syscommand F060
+    expect_close "the close command" WM_CLOSE
+}
 start_saver 1 && { wine "$poke" activate; expect_close "another program's window" "another application activated"; }
 
 # -- one saver per session; the pending key

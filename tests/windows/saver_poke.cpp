@@ -2,6 +2,7 @@
 // because the virtual display never sends it:
 //   saver_poke close           WM_CLOSE to the first saver window
 //   saver_poke session CODE    a session change notification with CODE
+//   saver_poke syscommand CODE a system command (hexadecimal, such as F140 for the screen saver's own)
 //   saver_poke displaychange   a display change broadcast to every top-level window
 //   saver_poke activate        a window of this program takes the activation for a second
 // Exit code 0 when done, 1 when there was no saver window, 2 on a usage error.
@@ -52,5 +53,7 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"close") return PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 1;
     if (command == L"session" && argc > 2)
         return PostMessageW(window, WM_WTSSESSION_CHANGE, WPARAM(std::wcstoul(argv[2], nullptr, 10)), 0) ? 0 : 1;
+    if (command == L"syscommand" && argc > 2)
+        return PostMessageW(window, WM_SYSCOMMAND, WPARAM(std::wcstoul(argv[2], nullptr, 16)), 0) ? 0 : 1;
     return 2;
 }
