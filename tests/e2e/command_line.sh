@@ -27,6 +27,20 @@ expect_usage /p
 expect_usage /p:0
 expect_usage /capture
 expect_usage -Xyz
+# A switch it does not know leaves the saver a saver: its monitor line comes, a key ends it.
+expect_saver() {
+    local log="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/Quillmoor/diagnostic.log" pid rc _
+    rm -f "$log"
+    QUILLMOOR_LOG=1 timeout 60 wine "$SCR" "$@" >/dev/null 2>&1 &
+    pid=$!
+    for _ in $(seq 450); do grep -q 'saver: monitor ' "$log" 2>/dev/null && break; sleep 0.1; done
+    grep -q 'saver: monitor ' "$log" 2>/dev/null || fail "$*: no saver monitor line"
+    sleep 1  # past the grace period in which the pointer may settle
+    xdotool key space >/dev/null 2>&1
+    wait "$pid"; rc=$?
+    [ "$rc" -eq 0 ] && pass "$*: saver closed by a key, exit 0" || fail "$*: exit $rc, expected 0"
+}
+
 expect_exit 0 /a
-expect_exit 0 /s /verbose
+expect_saver /s /verbose
 finish

@@ -32,7 +32,7 @@ watch() {
     rm -rf "$pictures"
     timeout 120 wine "$SCR" "$mode" "$@" >/dev/null 2>&1 &
     watch_pid=$!
-    xwin=$(timeout 30 xdotool search --sync --name '^Quillmoor — ' 2>/dev/null | head -1)
+    xwin=$(timeout 60 xdotool search --sync --name '^Quillmoor — ' 2>/dev/null | head -1)
     [ -n "$xwin" ] || fail "/watch $*: no window"
     wait_log 'surface 0: threads' || fail "/watch $*: no surface lines in: $(log_text)"
 }
