@@ -36,20 +36,24 @@ start_saver() {
     return 1
 }
 
-running() { kill -0 "$saver_pid" 2>/dev/null && [ "$(ps -o stat= -p "$saver_pid" | cut -c1)" != Z ]; }
+# Neither gone nor a zombie (an ended process stays one until the shell reaps it).
+running() {
+    local state
+    state=$(ps -o stat= -p "$saver_pid" 2>/dev/null | tr -d ' ')
+    [ -n "$state" ] && [ "${state:0:1}" != Z ]
+}
 
-# expect_close NAME REASON: the saver ends with 0 within 40 s (the machine may be busy) after exactly one
-# closing line, with REASON.
+# expect_close NAME REASON: the saver ends with 0 within 20 s (the machine may
+# be busy) after exactly one closing line, with REASON.
 expect_close() {
-    local rc _
-    for _ in $(seq 400); do running || break; sleep 0.1; done
-    if running; then
-        fail "$1: still running 40 s later; the log ends:"
+    local rc lines ended=0 _
+    for _ in $(seq 200); do running || { ended=1; break; }; sleep 0.1; done
+    if [ "$ended" -eq 0 ]; then
+        fail "$1: still running 20 s later; the log ends:"
         log_text | tail -5
         kill "$saver_pid"
     fi
     wait "$saver_pid"; rc=$?
-    local lines
     lines=$(log_text | grep '^saver: closing (')
     if [ "$rc" -eq 0 ] && [ "$lines" = "saver: closing ($2)" ] && [ "$(log_text | tail -1)" = "saver: exit" ]; then
         pass "$1: exit 0, closing ($2)"
