@@ -171,7 +171,7 @@ void run(const uint8_t* data, size_t size) {
     FUZZ_CHECK(rect.empty() ? rect == DirtyRect{}
                             : rect.x0 >= 0 && rect.y0 >= 0 && rect.x1 <= fb.width() && rect.y1 <= fb.height());
     FUZZ_CHECK(changedOnlyInside(before, fb, rect));
-    BandBins bins;
+    static BandBins bins;  // scratch that only grows, reused from tick to tick as the engine does
     const int32_t threads = in.takeInRange(2, 4);
     FUZZ_CHECK(drawTickBanded(pool(), threads, banded, view, state, bins) == rect);
     FUZZ_CHECK(std::equal(banded.pixels(), banded.pixels() + banded.size(), fb.pixels()));
