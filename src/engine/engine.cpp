@@ -105,6 +105,7 @@ bool Engine::resize(int32_t clientWidth, int32_t clientHeight, int32_t dpi) {
 }
 
 DirtyRect Engine::tick(const std::optional<WaspPosition>& position) {
+    if (swarm_.count() == 0) return {};  // never configured: no swarm to step
     const double t0 = platform::nowMicroseconds();
     const int32_t s = simulationTuner_.threadsForTick();
     const BeeKernelFn kernel = beeKernelFunction(scheduler_ ? scheduler_->beeKernelId() : 1);

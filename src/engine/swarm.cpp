@@ -28,6 +28,8 @@ void Swarm::init(const SwarmConfig& config) {
     config_.height = std::max(1, config_.height);
     config_.bees = std::max(1, config_.bees);
     config_.trail = std::max(1, config_.trail);
+    config_.waspAcceleration = std::max(1, config_.waspAcceleration);
+    config_.beeAcceleration = std::max(0, config_.beeAcceleration);
     count_ = config_.bees;
     stride_ = (count_ + 31) / 32 * 32;
     rows_ = config_.trail + 2;

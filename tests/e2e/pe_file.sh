@@ -9,4 +9,27 @@ dlls=$(grep 'DLL Name:' <<<"$headers" | awk '{print tolower($3)}' | sort -u)
 echo "imports: $(tr '\n' ' ' <<<"$dlls")"
 if grep -E -q 'libstdc|libgcc|libwinpthread|mingw' <<<"$dlls"; then fail "imports a MinGW runtime DLL"; else pass "no MinGW runtime DLL"; fi
 grep -q 'ResourceDirectory\|\.rsrc' <<<"$headers" && pass "has resources" || fail "no resource section"
+
+# Functions that the first release of Windows 10 (build 10240) lacks; a program
+# importing one of them does not load there, so they are bound at run time.
+newer_than_windows_10_1507=(
+    # 1607
+    GetDpiForWindow GetDpiForSystem GetSystemMetricsForDpi AdjustWindowRectExForDpi SystemParametersInfoForDpi
+    EnableNonClientDpiScaling SetThreadDpiAwarenessContext GetThreadDpiAwarenessContext
+    GetWindowDpiAwarenessContext GetAwarenessFromDpiAwarenessContext AreDpiAwarenessContextsEqual
+    IsValidDpiAwarenessContext SetThreadDescription GetThreadDescription
+    # 1703
+    SetProcessDpiAwarenessContext SetDialogDpiChangeBehavior GetDialogDpiChangeBehavior
+    SetDialogControlDpiChangeBehavior GetDialogControlDpiChangeBehavior
+    # 1803 and later
+    GetDpiFromDpiAwarenessContext GetSystemDpiForProcess SetThreadDpiHostingBehavior
+    GetThreadDpiHostingBehavior GetWindowDpiHostingBehavior GetDpiAwarenessContextForProcess
+    VirtualAlloc2 MapViewOfFile3 SetProcessDefaultCpuSetMasks SetThreadSelectedCpuSetMasks
+    GetProcessDefaultCpuSetMasks GetThreadSelectedCpuSetMasks GetMachineTypeAttributes
+)
+imported=$(awk '/^The Import Tables/ { on = 1 }
+                on && $1 ~ /^[0-9a-f]+$/ && $2 ~ /^[0-9]+$/ && $3 ~ /^[A-Za-z_]/ { print $3 }' <<<"$headers")
+[ -n "$imported" ] && pass "$(wc -l <<<"$imported") imported functions" || fail "no imported function listed"
+too_new=$(grep -Fx -f <(printf '%s\n' "${newer_than_windows_10_1507[@]}") <<<"$imported")
+[ -z "$too_new" ] && pass "no import newer than Windows 10 1507" || fail "imports newer than Windows 10 1507:" $too_new
 finish

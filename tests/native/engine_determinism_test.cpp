@@ -267,8 +267,10 @@ TEST(Engine, ResizeKeepsOrReplacesThePicture) {
     EXPECT_EQ(engine.swarm().tick(), 20u);
 }
 
-TEST(Engine, ZeroTicksChangeNothing) {
+TEST(Engine, ZeroTicksAndAnUnconfiguredEngineChangeNothing) {
     Engine engine;
+    EXPECT_EQ(engine.runTicks(3), DirtyRect{});
+    EXPECT_EQ(engine.swarm().tick(), 0u);
     engine.configure(Settings{}, 640, 480, 96, false, 9);
     EXPECT_EQ(engine.runTicks(0), DirtyRect{});
     EXPECT_EQ(engine.swarm().tick(), 0u);

@@ -89,12 +89,18 @@ TEST(Swarm, ClampsSizesCountsAndBorder) {
     c.border = 1000;
     c.bees = 0;
     c.trail = 0;
+    c.waspAcceleration = 0;  // centered() needs n >= 1
+    c.beeAcceleration = -4;
     Swarm s;
     s.init(c);
     EXPECT_EQ(s.border(), 239);
     EXPECT_EQ(s.count(), 1);
     EXPECT_EQ(s.rows(), 3);
     EXPECT_EQ(s.stride(), 32);
+    EXPECT_EQ(s.config().waspAcceleration, 1);
+    EXPECT_EQ(s.config().beeAcceleration, 0);
+    tick(s);
+    EXPECT_EQ(s.wasp().vx, 0);  // centered(g, 1) is always 0
 }
 
 TEST(Swarm, XswarmPlacementMarginIsFiftyWhateverTheBorder) {

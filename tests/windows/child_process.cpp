@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "common/folders.h"
+#include "common/win_owners.h"
 
 namespace quillmoor::test {
 
@@ -22,11 +23,17 @@ int runToEnd(const std::wstring& commandLine) {
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(nullptr, text.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
         return -1;
-    WaitForSingleObject(process.hProcess, 60000);
+    const UniqueHandle thread(process.hThread);
+    const UniqueHandle child(process.hProcess);
+    // A child that hangs is ended, so that it neither outlives the test nor
+    // holds its files; the test then sees the failure as its exit code.
+    if (WaitForSingleObject(child.get(), childWaitMilliseconds) != WAIT_OBJECT_0) {
+        TerminateProcess(child.get(), DWORD(childTimedOut));
+        WaitForSingleObject(child.get(), 5000);
+        return childTimedOut;
+    }
     DWORD code = DWORD(-1);
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    GetExitCodeProcess(child.get(), &code);
     return int(code);
 }
 

@@ -7,6 +7,10 @@ namespace quillmoor::test {
 
 // The probe program built next to the test executable.
 std::wstring probePath();
+// How long runToEnd waits for a child, and its result for a child ended
+// because it ran longer.
+inline constexpr unsigned long childWaitMilliseconds = 60000;
+inline constexpr int childTimedOut = 0x7FFF0001;
 // Runs the command line to its end; the exit code, or -1 when it could not start.
 int runToEnd(const std::wstring& commandLine);
 // The whole file, or nothing when it cannot be opened.
