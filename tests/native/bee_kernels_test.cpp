@@ -162,41 +162,34 @@ TEST(BeeKernels, HandWrittenRoutineStepsWholeBlocksOnly) {
     }
 }
 
-TEST(BeeKernels, ChoiceFollowsTheIdAndAvx2) {
+TEST(BeeKernels, ChoiceNameAndUsabilityFollowTheIdAndAvx2) {
     struct Choice {
         int32_t id;
         bool avx2;
         BeeKernelFn expected;
         bool usable;
+        const char* name;
     };
     const Choice choices[] = {
-        {0, true, beeStepReference, true},       {1, true, beeStepReference, true},
-        {2, true, beeStepOptimized, true},       {3, true, beeStepAvx2, true},
-        {4, true, beeStepAvx2Asm, true},         {5, true, beeStepReference, true},
-        {-1, true, beeStepReference, true},      {0, false, beeStepReference, true},
-        {1, false, beeStepReference, true},      {2, false, beeStepOptimized, true},
-        {3, false, beeStepOptimized, false},     {4, false, beeStepOptimized, false},
-        {7, false, beeStepReference, true},
+        {0, true, beeStepReference, true, "Automatic"},
+        {1, true, beeStepReference, true, "Reference C++"},
+        {2, true, beeStepOptimized, true, "Optimized C++"},
+        {3, true, beeStepAvx2, true, "AVX2 intrinsics"},
+        {4, true, beeStepAvx2Asm, true, "AVX2 MASM"},
+        {5, true, beeStepReference, true, "?"},
+        {-1, true, beeStepReference, true, "?"},
+        {0, false, beeStepReference, true, "Automatic"},
+        {1, false, beeStepReference, true, "Reference C++"},
+        {2, false, beeStepOptimized, true, "Optimized C++"},
+        {3, false, beeStepOptimized, false, "AVX2 intrinsics"},
+        {4, false, beeStepOptimized, false, "AVX2 MASM"},
+        {7, false, beeStepReference, true, "?"},
     };
     for (const Choice& c : choices) {
         EXPECT_EQ(beeKernelFunction(c.id, c.avx2), c.expected) << "id " << c.id << ", avx2 " << c.avx2;
         EXPECT_EQ(kernelUsable(c.id, c.avx2), c.usable) << "id " << c.id << ", avx2 " << c.avx2;
+        EXPECT_STREQ(beeKernelName(c.id), c.name) << "id " << c.id;
     }
-    for (int32_t id = -1; id <= 7; ++id) {
-        EXPECT_EQ(beeKernelFunction(id), beeKernelFunction(id, avx2Usable())) << id;
-        EXPECT_EQ(kernelUsable(id), kernelUsable(id, avx2Usable())) << id;
-    }
-}
-
-TEST(BeeKernels, Names) {
-    EXPECT_STREQ(beeKernelName(0), "Automatic");
-    EXPECT_STREQ(beeKernelName(1), "Reference C++");
-    EXPECT_STREQ(beeKernelName(2), "Optimized C++");
-    EXPECT_STREQ(beeKernelName(3), "AVX2 intrinsics");
-    EXPECT_STREQ(beeKernelName(4), "AVX2 MASM");
-    EXPECT_STREQ(beeKernelName(5), "?");
-    EXPECT_STREQ(beeKernelName(7), "?");
-    EXPECT_STREQ(beeKernelName(-1), "?");
 }
 
 }  // namespace

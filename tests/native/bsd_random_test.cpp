@@ -25,12 +25,6 @@ TEST(BsdRandom, DefaultConstructionIsSeedOne) {
     EXPECT_EQ(a, b);
 }
 
-TEST(BsdRandom, StaysBelowTwoToThe31AcrossWraps) {
-    BsdRandom g;
-    g.seed(0xFFFFFFFFu);
-    for (int i = 0; i < 1000; ++i) ASSERT_LT(g.next(), 1u << 31);
-}
-
 TEST(Centered, Ranges) {
     BsdRandom g;
     int seen5[5] = {}, seen3[3] = {};

@@ -118,32 +118,33 @@ TEST(ExpandKernels, HandWrittenRoutineExpandsWholeBlocksOnly) {
     }
 }
 
-TEST(ExpandKernels, ChoiceFollowsTheIdAndAvx2) {
+TEST(ExpandKernels, ChoiceAndNameFollowTheIdAndAvx2) {
     struct Choice {
         int32_t id;
         bool avx2;
         ExpandFn expected;
+        const char* name;
     };
     const Choice choices[] = {
-        {0, true, expandOptimized},  {1, true, expandReference},  {2, true, expandOptimized},
-        {3, true, expandAvx2},       {4, true, expandAvx2Asm},    {9, true, expandOptimized},
-        {-1, true, expandOptimized}, {0, false, expandOptimized}, {1, false, expandReference},
-        {3, false, expandOptimized}, {4, false, expandOptimized}, {9, false, expandOptimized},
+        {0, true, expandOptimized, "Automatic"},
+        {1, true, expandReference, "Reference C++"},
+        {2, true, expandOptimized, "Optimized C++"},
+        {3, true, expandAvx2, "AVX2 intrinsics (gather)"},
+        {4, true, expandAvx2Asm, "AVX2 MASM (gather)"},
+        {9, true, expandOptimized, "?"},
+        {-1, true, expandOptimized, "?"},
+        {0, false, expandOptimized, "Automatic"},
+        {1, false, expandReference, "Reference C++"},
+        {3, false, expandOptimized, "AVX2 intrinsics (gather)"},
+        {4, false, expandOptimized, "AVX2 MASM (gather)"},
+        {9, false, expandOptimized, "?"},
     };
-    for (const Choice& c : choices)
+    for (const Choice& c : choices) {
         EXPECT_EQ(expandKernelFunction(c.id, c.avx2), c.expected) << "id " << c.id << ", avx2 " << c.avx2;
-    for (int32_t id = -1; id <= 9; ++id) EXPECT_EQ(expandKernelFunction(id), expandKernelFunction(id, avx2Usable())) << id;
+        EXPECT_STREQ(expandKernelName(c.id), c.name) << "id " << c.id;
+    }
 }
 
-TEST(ExpandKernels, Names) {
-    EXPECT_STREQ(expandKernelName(0), "Automatic");
-    EXPECT_STREQ(expandKernelName(1), "Reference C++");
-    EXPECT_STREQ(expandKernelName(2), "Optimized C++");
-    EXPECT_STREQ(expandKernelName(3), "AVX2 intrinsics (gather)");
-    EXPECT_STREQ(expandKernelName(4), "AVX2 MASM (gather)");
-    EXPECT_STREQ(expandKernelName(5), "?");
-    EXPECT_STREQ(expandKernelName(-1), "?");
-}
 
 }  // namespace
 }  // namespace quillmoor

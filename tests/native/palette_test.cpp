@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "settings/colour_text.h"
 #include "settings/hsb_ramp.h"
 
 namespace quillmoor {
@@ -148,23 +147,6 @@ TEST(Palette, PositionBeyondTheRampStartsOver) {
     state.rampPosition = 7;  // left over from a longer ramp
     EXPECT_EQ(beeColourIndex(state), 2);
     EXPECT_EQ(beeColourIndex(state), 3);
-}
-
-TEST(ColourText, FormatAndParse) {
-    EXPECT_EQ(formatColour(0xA1B2C3), L"#A1B2C3");
-    EXPECT_EQ(formatColour(0xFF00000F), L"#00000F");
-    const struct {
-        const wchar_t* text;
-        std::optional<uint32_t> value;
-    } cases[] = {
-        {L"  #a1B2c3 \t", 0xA1B2C3}, {L"A1B2C3", 0xA1B2C3}, {L"#000000", 0u}, {L"\n#FfFfFf\r\n", 0xFFFFFF},
-        {L"#A1B2C", std::nullopt},   {L"#A1B2C3D", std::nullopt}, {L"##A1B2C3", std::nullopt},
-        {L"#", std::nullopt},        {L"", std::nullopt},         {L"   ", std::nullopt},
-        {L"# A1B2C3", std::nullopt}, {L"#A1B2G3", std::nullopt},  {L"#A1B2C3 x", std::nullopt},
-        {L"0xA1B2C3", std::nullopt}, {L"#A1 B2C3", std::nullopt},
-    };
-    for (const auto& c : cases) EXPECT_EQ(parseColour(c.text), c.value) << testing::PrintToString(std::wstring(c.text));
-    for (uint32_t colour : {0x000000u, 0x123456u, 0xFEDCBAu, 0xFFFFFFu}) EXPECT_EQ(parseColour(formatColour(colour)), colour);
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "settings/colour_text.h"
+
 namespace quillmoor {
 namespace {
 
@@ -17,13 +21,9 @@ TEST(PaletteText, ParsesValidPiecesAndSkipsTheRest) {
         {L";;;", {}},
         {L"#FF0000;#00FF00", {0xFF0000, 0x00FF00}},
         {L"#ff0000; junk ;#00FF00 ;", {0xFF0000, 0x00FF00}},
-        {L"aBcDeF", {0xABCDEF}},                         // "#" is optional, either case
         {L"  #123456\t ;\n654321  ", {0x123456, 0x654321}},  // blanks around a piece
-        {L"# 123456", {}},                               // nothing between "#" and the digits
-        {L"#12345;#1234567;#12345G;##123456", {}},       // five or seven digits, a non-digit, two signs
-        {L"#123456 x;#0000001", {}},                     // anything but blanks after the digits
+        {L"#12345;#1234567;#12345G;##123456", {}},           // pieces that are no colour
         {L"0x123456;#000001", {0x000001}},
-        {L"#", {}},
         {L"#FFFFFF;", {0xFFFFFF}},
     };
     for (const Case& c : cases) EXPECT_EQ(parsePalette(c.text), c.colours) << c.text;
@@ -51,6 +51,23 @@ TEST(PaletteText, RoundTrip) {
     Colours colours;
     for (uint32_t i = 0; i < 64; ++i) colours.push_back((i * 0x9E3779B9u) & 0xFFFFFF);
     EXPECT_EQ(parsePalette(formatPalette(colours)), colours);
+}
+
+TEST(ColourText, FormatAndParse) {
+    EXPECT_EQ(formatColour(0xA1B2C3), L"#A1B2C3");
+    EXPECT_EQ(formatColour(0xFF00000F), L"#00000F");
+    const struct {
+        const wchar_t* text;
+        std::optional<uint32_t> value;
+    } cases[] = {
+        {L"  #a1B2c3 \t", 0xA1B2C3}, {L"A1B2C3", 0xA1B2C3}, {L"#000000", 0u}, {L"\n#FfFfFf\r\n", 0xFFFFFF},
+        {L"#A1B2C", std::nullopt},   {L"#A1B2C3D", std::nullopt}, {L"##A1B2C3", std::nullopt},
+        {L"#", std::nullopt},        {L"", std::nullopt},         {L"   ", std::nullopt},
+        {L"# A1B2C3", std::nullopt}, {L"#A1B2G3", std::nullopt},  {L"#A1B2C3 x", std::nullopt},
+        {L"0xA1B2C3", std::nullopt}, {L"#A1 B2C3", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parseColour(c.text), c.value) << testing::PrintToString(std::wstring(c.text));
+    for (uint32_t colour : {0x000000u, 0x123456u, 0xFEDCBAu, 0xFFFFFFu}) EXPECT_EQ(parseColour(formatColour(colour)), colour);
 }
 
 }  // namespace

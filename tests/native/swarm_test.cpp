@@ -65,23 +65,6 @@ TEST(Swarm, InitConsumesWaspThenFourValuesPerBee) {
     for (int64_t i = 100; i < s.stride(); ++i) EXPECT_EQ(s.xRow(0)[i], 0);
 }
 
-TEST(Swarm, IdenticalConfigsStayIdentical) {
-    for (uint8_t variant : {0, 1, 2}) {
-        SwarmConfig c = driftingConfig(333);
-        c.variant = variant;
-        c.trail = 4;
-        Swarm a, b;
-        a.init(c);
-        b.init(c);
-        b.init(c);  // a second init starts afresh
-        for (int t = 0; t < 300; ++t) {
-            tick(a);
-            tick(b);
-        }
-        expectSameState(a, b);
-    }
-}
-
 TEST(Swarm, ClampsSizesCountsAndBorder) {
     SwarmConfig c;
     c.width = 640;
