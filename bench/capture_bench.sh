@@ -13,14 +13,17 @@ command -v hyperfine >/dev/null || { echo "hyperfine is missing" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'qm_prefix_down; rm -rf "$work"' EXIT
 qm_prefix_up || exit 1
-png="Z:$work/bench.png"  # forward slashes: hyperfine splits the command itself
+png="Z:$work/bench.png"
 key='HKCU\Software\Quillmoor'
 
 # time_wine NAME ARGS...: hyperfine's median and spread of one command, as "NAME,median,min,max" in ms.
+# hyperfine splits the command itself, as a shell would: every word is quoted,
+# so a blank in a path stays inside its word.
 time_wine() {
-    local name="$1"; shift
+    local name="$1" command; shift
+    printf -v command '%q ' wine "$scr" "$@"
     hyperfine -N --warmup 1 --runs "${QM_BENCH_RUNS:-5}" --export-csv "$work/$name.csv" \
-        "wine $scr $*" >/dev/null 2>&1 || { echo "hyperfine failed on $name" >&2; return 1; }
+        "$command" >/dev/null 2>&1 || { echo "hyperfine failed on $name" >&2; return 1; }
     awk -F, -v n="$name" 'NR == 2 { printf "%s,%.0f,%.0f,%.0f\n", n, $4 * 1000, $7 * 1000, $8 * 1000 }' "$work/$name.csv"
 }
 

@@ -3,18 +3,30 @@ qm_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 qm_build="${QM_BUILD_ROOT:-$qm_root/build}"
 qm_jobs=$(nproc 2>/dev/null || echo 2)
 
-qm_packages=(
-    cmake make g++ googletest libgtest-dev libbenchmark-dev
+# What each command needs: running the program, then the tests, then the benchmarks.
+qm_packages_run=(
+    cmake make
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
-    wine wine64 libgl1-mesa-dri
-    xvfb xauth x11-utils x11-xserver-utils x11-apps xdotool imagemagick hyperfine
-    libpixman-1-dev libsdl2-dev libx11-dev pkg-config
+    wine wine64 libgl1-mesa-dri xvfb xauth x11-utils
+)
+qm_packages_test=(
+    g++ googletest libgtest-dev x11-apps x11-xserver-utils xdotool imagemagick
+)
+qm_packages_bench=(
+    g++ libbenchmark-dev hyperfine libpixman-1-dev libsdl2-dev libx11-dev pkg-config
 )
 
-# Installs the missing Debian packages (as root), or names them and stops.
+# qm_ensure_packages [test] [bench]: installs the missing Debian packages for
+# running and for the named uses (as root), or names them and stops.
 qm_ensure_packages() {
-    local missing=() p
-    for p in "${qm_packages[@]}"; do
+    local wanted=("${qm_packages_run[@]}") use missing=() p
+    for use in "$@"; do
+        case "$use" in
+            test) wanted+=("${qm_packages_test[@]}") ;;
+            bench) wanted+=("${qm_packages_bench[@]}") ;;
+        esac
+    done
+    for p in "${wanted[@]}"; do
         [ "$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null)" = installed ] || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
@@ -31,16 +43,55 @@ qm_ensure_packages() {
     }
 }
 
-# qm_configure DIR ARGS...: configures a build tree once, then only builds.
+# qm_configure DIR ARGS...: configures a build tree, afresh whenever the
+# arguments or the toolchain file differ from those it was configured with.
 qm_configure() {
     local dir="$1"; shift
-    if [ ! -f "$dir/CMakeCache.txt" ]; then
-        cmake -S "$qm_root" -B "$dir" "$@" >/dev/null || return 1
+    local stamp="$dir/quillmoor-configure.txt" wanted arg
+    wanted=$(printf '%s\n' "$@")
+    for arg in "$@"; do
+        case "$arg" in
+            -DCMAKE_TOOLCHAIN_FILE=*) wanted+=$'\n'$(sha256sum "${arg#*=}" 2>/dev/null) ;;
+        esac
+    done
+    if [ -f "$dir/CMakeCache.txt" ] && [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$wanted" ]; then
+        return 0
     fi
+    local fresh=()
+    [ -f "$dir/CMakeCache.txt" ] && fresh=(--fresh)
+    rm -f "$stamp"
+    cmake "${fresh[@]}" -S "$qm_root" -B "$dir" "$@" >/dev/null || return 1
+    printf '%s' "$wanted" >"$stamp"
 }
 
-# qm_build_windows [TARGET...]: the Windows tree, all of it or the targets named.
+# qm_build_tree DIR [TARGET...]: builds the tree, all of it or the targets named; on
+# failure the compiler's errors are shown.
+qm_build_tree() {
+    local dir="$1"; shift
+    local log errors
+    log=$(mktemp)
+    if cmake --build "$dir" -j"$qm_jobs" ${1:+--target "$@"} >"$log" 2>&1; then
+        rm -f "$log"
+        return 0
+    fi
+    errors=$(grep -E -A3 'error|undefined reference' "$log" | head -60)
+    echo "Build of $dir failed:" >&2
+    if [ -n "$errors" ]; then echo "$errors" >&2; else tail -40 "$log" >&2; fi
+    rm -f "$log"
+    return 1
+}
+
+qm_windows_toolchain="-DCMAKE_TOOLCHAIN_FILE=$qm_root/cmake/mingw-w64.cmake"
+
+# qm_build_windows [TARGET...]: the Windows tree of the tests, all of it or the targets named.
 qm_build_windows() {
-    qm_configure "$qm_build/win" -DCMAKE_TOOLCHAIN_FILE="$qm_root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release &&
-        cmake --build "$qm_build/win" -j"$qm_jobs" ${1:+--target "$@"}
+    qm_configure "$qm_build/win" "$qm_windows_toolchain" -DCMAKE_BUILD_TYPE=Release -DQUILLMOOR_BENCHMARKS=OFF &&
+        qm_build_tree "$qm_build/win" "$@"
+}
+
+# qm_build_windows_app [TARGET...]: the Windows tree without tests, for running
+# the program and the benchmarks; only the targets named are built.
+qm_build_windows_app() {
+    qm_configure "$qm_build/win-app" "$qm_windows_toolchain" -DCMAKE_BUILD_TYPE=Release -DQUILLMOOR_TESTS=OFF &&
+        qm_build_tree "$qm_build/win-app" "$@"
 }

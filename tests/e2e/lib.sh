@@ -5,6 +5,13 @@ SCR="$1"
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/../../tools/wine-prefix.sh"
 
+# Without a display or a prefix nothing below can pass: the script stops with
+# the reason instead of failing every check in a confusing way.
+eval "qm_display_up_once() $(declare -f qm_display_up | tail -n +2)"
+eval "qm_prefix_up_once() $(declare -f qm_prefix_up | tail -n +2)"
+qm_display_up() { qm_display_up_once "$@" || { echo "FAIL: Xvfb did not start; nothing was tested"; exit 1; }; }
+qm_prefix_up() { qm_prefix_up_once "$@" || { echo "FAIL: no Wine prefix (wineboot failed); nothing was tested"; exit 1; }; }
+
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
