@@ -5,6 +5,7 @@
 #include "common/diagnostic_log.h"
 #include "common/folders.h"
 #include "common/system_text.h"
+#include "common/win_owners.h"
 
 namespace quillmoor {
 
@@ -20,10 +21,10 @@ bool launchSelf(const std::wstring& arguments) {
         logLine(L"launchSelf(%s) failed: %s", arguments.c_str(), systemErrorText(error).c_str());
         return false;
     }
+    const UniqueHandle thread(process.hThread);
+    const UniqueHandle child(process.hProcess);
     // The child's window may then come to the front.
     AllowSetForegroundWindow(process.dwProcessId);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
     return true;
 }
 

@@ -4,6 +4,8 @@
 
 #include <climits>
 
+#include "common/win_owners.h"
+
 namespace quillmoor {
 
 namespace {
@@ -23,12 +25,11 @@ std::string wideToUtf8(std::wstring_view text) {
 bool writeUtf8File(const std::wstring& path, std::wstring_view text) {
     const std::string bytes = wideToUtf8(text);
     if (bytes.empty() != text.empty()) return false;
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    const UniqueFile file(
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
     DWORD written = 0;
-    const BOOL ok = WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
-    CloseHandle(file);
-    return ok && written == bytes.size();
+    return WriteFile(file.get(), bytes.data(), DWORD(bytes.size()), &written, nullptr) && written == bytes.size();
 }
 
 std::wstring utf8ToWide(std::string_view text) {

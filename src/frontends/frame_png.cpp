@@ -6,29 +6,22 @@
 #include <new>
 #include <vector>
 
+#include "common/win_owners.h"
 #include "engine/engine.h"
 
 namespace quillmoor {
 
 namespace {
 
-// Every WIC object of one encoding, released in reverse order of creation.
+// Every WIC object of one encoding, declared in the order of creation, so
+// that they are released in the reverse order.
 struct PngEncoding {
-    IWICImagingFactory* factory = nullptr;
-    IWICStream* stream = nullptr;
-    IWICBitmapEncoder* encoder = nullptr;
-    IWICBitmapFrameEncode* frame = nullptr;
-    IWICBitmap* bitmap = nullptr;
-    IWICFormatConverter* converter = nullptr;
-
-    ~PngEncoding() {
-        if (converter) { converter->Release(); converter = nullptr; }
-        if (bitmap) { bitmap->Release(); bitmap = nullptr; }
-        if (frame) { frame->Release(); frame = nullptr; }
-        if (encoder) { encoder->Release(); encoder = nullptr; }
-        if (stream) { stream->Release(); stream = nullptr; }
-        if (factory) { factory->Release(); factory = nullptr; }
-    }
+    ComPtr<IWICImagingFactory> factory;
+    ComPtr<IWICStream> stream;
+    ComPtr<IWICBitmapEncoder> encoder;
+    ComPtr<IWICBitmapFrameEncode> frame;
+    ComPtr<IWICBitmap> bitmap;
+    ComPtr<IWICFormatConverter> converter;
 };
 
 // Writes the pixels in the encoder's own format when it does not take 32bppBGRA.
@@ -36,13 +29,13 @@ bool writeConverted(PngEncoding& e, const WICPixelFormatGUID& format, UINT width
                     std::vector<uint32_t>& image) {
     const UINT bytes = stride * height;
     if (FAILED(e.factory->CreateBitmapFromMemory(width, height, GUID_WICPixelFormat32bppBGRA, stride, bytes,
-                                                 reinterpret_cast<BYTE*>(image.data()), &e.bitmap)))
+                                                 reinterpret_cast<BYTE*>(image.data()), e.bitmap.put())))
         return false;
-    if (FAILED(e.factory->CreateFormatConverter(&e.converter))) return false;
-    if (FAILED(e.converter->Initialize(e.bitmap, format, WICBitmapDitherTypeNone, nullptr, 0.0,
+    if (FAILED(e.factory->CreateFormatConverter(e.converter.put()))) return false;
+    if (FAILED(e.converter->Initialize(e.bitmap.get(), format, WICBitmapDitherTypeNone, nullptr, 0.0,
                                        WICBitmapPaletteTypeCustom)))
         return false;
-    return SUCCEEDED(e.frame->WriteSource(e.converter, nullptr));
+    return SUCCEEDED(e.frame->WriteSource(e.converter.get(), nullptr));
 }
 
 }  // namespace
@@ -63,13 +56,13 @@ bool writeIndexedPng(const IndexedFrame& frame, const std::wstring& path, Expand
 
     PngEncoding e;
     if (FAILED(CoCreateInstance(CLSID_WICImagingFactory2, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                reinterpret_cast<void**>(&e.factory))))
+                                e.factory.put())))
         return false;
-    if (FAILED(e.factory->CreateStream(&e.stream))) return false;
+    if (FAILED(e.factory->CreateStream(e.stream.put()))) return false;
     if (FAILED(e.stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE))) return false;
-    if (FAILED(e.factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, &e.encoder))) return false;
-    if (FAILED(e.encoder->Initialize(e.stream, WICBitmapEncoderNoCache))) return false;
-    if (FAILED(e.encoder->CreateNewFrame(&e.frame, nullptr))) return false;
+    if (FAILED(e.factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, e.encoder.put()))) return false;
+    if (FAILED(e.encoder->Initialize(e.stream.get(), WICBitmapEncoderNoCache))) return false;
+    if (FAILED(e.encoder->CreateNewFrame(e.frame.put(), nullptr))) return false;
     if (FAILED(e.frame->Initialize(nullptr))) return false;
     if (FAILED(e.frame->SetSize(width, height))) return false;
 
