@@ -68,9 +68,18 @@ qm_configure() {
 # failure the compiler's errors are shown.
 qm_build_tree() {
     local dir="$1"; shift
-    local log errors
+    local log errors target built=1
     log=$(mktemp)
-    if cmake --build "$dir" -j"$qm_jobs" ${1:+--target "$@"} >"$log" 2>&1; then
+    # One target at a time: a build that regenerates the tree first would
+    # not know the targets that the regeneration added.
+    if [ $# -eq 0 ]; then
+        cmake --build "$dir" -j"$qm_jobs" >"$log" 2>&1 || built=0
+    else
+        for target in "$@"; do
+            cmake --build "$dir" -j"$qm_jobs" --target "$target" >>"$log" 2>&1 || { built=0; break; }
+        done
+    fi
+    if [ $built -eq 1 ]; then
         rm -f "$log"
         return 0
     fi
