@@ -8,20 +8,7 @@
 #include "app/launch.h"
 #include "app/split_arguments.h"
 #include "common/diagnostic_log.h"
-
-namespace {
-
-// Bound at run time: Windows 10 before version 1703 lacks the function and
-// would refuse to load a program that imports it. Wine and older Windows also
-// refuse version 2; the manifest has then made the process per-monitor aware.
-void becomePerMonitorDpiAware() {
-    using SetContextFn = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT);
-    const auto setContext = reinterpret_cast<SetContextFn>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext")));
-    if (setContext) setContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
-}
-
-}  // namespace
+#include "common/dpi_win.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLineTail, int) {
     using namespace quillmoor;

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "common/diagnostic_log.h"
+#include "common/dpi_win.h"
 #include "engine/swarm.h"
 #include "frontends/start_surface.h"
 #include "frontends/swarm_window.h"
@@ -26,7 +27,7 @@ Surface* previewSurface = nullptr;
 LRESULT CALLBACK previewWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_SIZE:
-            if (previewSurface) previewSurface->setClientSize(LOWORD(lParam), HIWORD(lParam), GetDpiForWindow(window));
+            if (previewSurface) previewSurface->setClientSize(LOWORD(lParam), HIWORD(lParam), windowDpi(window));
             return 0;
         case WM_PAINT:
             ValidateRect(window, nullptr);  // the render thread draws

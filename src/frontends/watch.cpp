@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/diagnostic_log.h"
+#include "common/dpi_win.h"
 #include "engine/swarm.h"
 #include "frontends/start_surface.h"
 #include "frontends/watch_window.h"
@@ -91,7 +92,7 @@ int runWatch(const CommandLine& commandLine) {
     }
     RECT client{};
     GetClientRect(window, &client);
-    surface.setClientSize(client.right, client.bottom, GetDpiForWindow(window));
+    surface.setClientSize(client.right, client.bottom, windowDpi(window));
     view.start();
     SetForegroundWindow(window);
 

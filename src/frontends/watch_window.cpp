@@ -2,6 +2,7 @@
 
 #include <windowsx.h>
 
+#include "common/dpi_win.h"
 #include "common/folders.h"
 #include "frontends/swarm_window.h"
 
@@ -57,7 +58,7 @@ LRESULT CALLBACK watchWindowProcedure(HWND window, UINT message, WPARAM wParam, 
     switch (message) {
         case WM_SIZE:
             if (wParam != SIZE_MINIMIZED && state.view)
-                state.view->setClientSize(LOWORD(lParam), HIWORD(lParam), GetDpiForWindow(window));
+                state.view->setClientSize(LOWORD(lParam), HIWORD(lParam), windowDpi(window));
             return 0;
         case WM_DPICHANGED:
             if (!state.inFullScreen) {

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "common/diagnostic_log.h"
+#include "common/dpi_win.h"
 #include "common/platform.h"
 #include "common/win_owners.h"
 #include "frontends/frame_png.h"
@@ -111,7 +112,7 @@ Surface::Surface(void* window, SurfaceKind kind, const Settings& settings, uint3
     const HWND hwnd = static_cast<HWND>(window);
     RECT client{};
     GetClientRect(hwnd, &client);
-    const UINT dpi = GetDpiForWindow(hwnd);
+    const UINT dpi = windowDpi(hwnd);
     state_->channel.storeClientSize(client.right - client.left, client.bottom - client.top, dpi ? dpi : 96);
 }
 
