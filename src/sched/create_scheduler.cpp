@@ -1,6 +1,9 @@
 #include "sched/create_scheduler.h"
 
+#include <exception>
+
 #include "common/diagnostic_log.h"
+#include "common/text_files.h"
 #include "reports/cpu_topology.h"
 #include "sched/worker_pool.h"
 
@@ -13,14 +16,21 @@ SchedulerRun& SchedulerRun::operator=(SchedulerRun&&) noexcept = default;
 SchedulerRun::~SchedulerRun() = default;
 
 SchedulerRun createScheduler(const Settings& settings) {
-    const int32_t cap = profileThreadCap(cpuTopology(), settings.PerformanceProfile, settings.ManualWorkers);
-    SchedulerRun run;
-    run.pool = std::make_unique<WorkerPool>(cap - 1);
-    run.scheduler =
-        std::make_unique<Scheduler>(settings.PerformanceProfile, settings.ManualWorkers, cap, run.pool.get());
-    run.scheduler->calibrate(settings.BeeKernel, settings.ExpandKernel);
-    logLine(L"scheduler: %s", run.scheduler->description().c_str());
-    return run;
+    // A pool that cannot start (no thread, no memory) costs speed, not the picture:
+    // without a scheduler every engine runs on its own render thread.
+    try {
+        const int32_t cap = profileThreadCap(cpuTopology(), settings.PerformanceProfile, settings.ManualWorkers);
+        SchedulerRun run;
+        run.pool = std::make_unique<WorkerPool>(cap - 1);
+        run.scheduler =
+            std::make_unique<Scheduler>(settings.PerformanceProfile, settings.ManualWorkers, cap, run.pool.get());
+        run.scheduler->calibrate(settings.BeeKernel, settings.ExpandKernel);
+        logLine(L"scheduler: %s", run.scheduler->description().c_str());
+        return run;
+    } catch (const std::exception& error) {
+        logLine(L"scheduler: no worker pool (%s); each swarm runs on one thread", utf8ToWide(error.what()).c_str());
+        return {};
+    }
 }
 
 }  // namespace quillmoor

@@ -19,6 +19,7 @@ struct SchedulerRun {
     ~SchedulerRun();
 };
 
+// Never throws: when the pool cannot start, both are null and the engines run alone.
 SchedulerRun createScheduler(const Settings& settings);
 
 }  // namespace quillmoor

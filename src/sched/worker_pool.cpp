@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 #include <stop_token>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -122,8 +122,10 @@ struct WorkerPool::State {
     }
 
     void workerLoop(std::stop_token stop, int32_t index) {
-        const std::string name = "Quillmoor worker " + std::to_string(index + 1);
-        platform::setCurrentThreadName(name.c_str());
+        // On the stack: an allocation that failed here would end the process.
+        char name[32];
+        std::snprintf(name, sizeof name, "Quillmoor worker %d", int(index + 1));
+        platform::setCurrentThreadName(name);
         std::unique_lock lock(mutex);
         for (;;) {
             Job* job = nullptr;
