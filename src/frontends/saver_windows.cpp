@@ -12,6 +12,7 @@
 #include "common/win_owners.h"
 #include "engine/swarm.h"
 #include "frontends/saver_input.h"
+#include "frontends/swarm_window.h"
 #include "frontends/thread_wait.h"
 #include "present/monitors.h"
 #include "sched/create_scheduler.h"
@@ -156,22 +157,6 @@ LRESULT CALLBACK saverWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-void registerSaverClass() {
-    const HINSTANCE instance = GetModuleHandleW(nullptr);
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
-    windowClass.lpfnWndProc = saverWindowProc;
-    windowClass.hInstance = instance;
-    windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(100));
-    windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(100), IMAGE_ICON,
-                                                        GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    windowClass.lpszClassName = saverClassName;
-    RegisterClassExW(&windowClass);  // fails harmlessly when a previous run registered it
-}
-
 // A started swarm, or null when its render thread could not be made: the
 // monitor then stays black.
 std::unique_ptr<SaverSwarm> startSwarm(const SaverState& state, HWND window, int32_t index) {
@@ -280,7 +265,7 @@ int runSaverWith(const CommandLine& commandLine, const SwarmMaker& makeSwarm) {
     logLine(L"saver: start, %s", describeSettings(state.settings).c_str());
     state.scheduler = createScheduler(state.settings);
     state.makeSwarm = makeSwarm;
-    registerSaverClass();
+    registerSwarmWindowClass(saverClassName, saverWindowProc);
     saver = &state;
     restartInputRule(state);
 
