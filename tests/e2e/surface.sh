@@ -7,6 +7,7 @@
 bin=$(dirname "$SCR")
 work=$(mktemp -d)
 trap 'e2e_cleanup; rm -rf "$work"' EXIT
+export MAGICK_TMPDIR="$work"  # ImageMagick's scratch files go with the rest
 qm_display_up 1920x1080
 qm_prefix_up
 

@@ -145,6 +145,10 @@ TEST_P(SurfaceTest, ResizeStormEndsWithTheEngineLaidOutForTheLastSize) {
     const bool finished = pumpUntil([&] { return done.load(); }, 60s);
     resizer.join();
     ASSERT_TRUE(finished);
+    // A frame under way when the last size arrived still shows the one before:
+    // the second frame from now has picked the last size up.
+    const uint64_t frames = surface.framesPresented();
+    ASSERT_TRUE(pumpUntil([&] { return surface.framesPresented() >= frames + 2; }));
 
     const std::wstring path = tempPath(L"surface-storm-" + std::to_wstring(GetParam()) + L".png");
     DeleteFileW(path.c_str());
