@@ -1,5 +1,6 @@
 #include "sched/thread_tuner.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace quillmoor {
@@ -14,7 +15,6 @@ void ThreadTuner::init(std::vector<int32_t> candidates, int32_t planned, double 
     ticks_ = 0;
     probeIndex_ = -1;
     probeTicksLeft_ = 0;
-    probeSum_ = 0.0;
     rotation_ = 0;
     lastProbeWasOne_ = false;
 }
@@ -34,7 +34,6 @@ int32_t ThreadTuner::threadsForTick() {
     if (ticks_ % probeEvery != 0) return current();
     probeIndex_ = nextProbe();
     probeTicksLeft_ = probeTicks;
-    probeSum_ = 0.0;
     return candidates_[size_t(probeIndex_)];
 }
 
@@ -60,7 +59,8 @@ void ThreadTuner::recordTick(int32_t threadsUsed, double microseconds) {
     if (!enabled_) return;
     if (probeIndex_ < 0 || threadsUsed != candidates_[size_t(probeIndex_)]) {
         const size_t i = nearest(threadsUsed);
-        average_[i] = samples_[i] == 0 ? microseconds : 0.9 * average_[i] + 0.1 * microseconds;
+        average_[i] = samples_[i] == 0 ? microseconds
+                                       : 0.9 * average_[i] + 0.1 * std::min(microseconds, probeAbortFactor * average_[i]);
         ++samples_[i];
         if (probeIndex_ < 0 && int32_t(i) == current_ && current_ != 0 && samples_[0] > 0 &&
             average_[i] > average_[0]) {
@@ -73,9 +73,10 @@ void ThreadTuner::recordTick(int32_t threadsUsed, double microseconds) {
         endProbe(microseconds, 1);
         return;
     }
-    probeSum_ += microseconds;
+    probeSamples_[size_t(probeTicks - probeTicksLeft_)] = microseconds;
     if (--probeTicksLeft_ > 0) return;
-    endProbe(probeSum_ / probeTicks, probeTicks);
+    std::sort(probeSamples_.begin(), probeSamples_.end());
+    endProbe(0.5 * (probeSamples_[probeTicks / 2 - 1] + probeSamples_[probeTicks / 2]), probeTicks);
 }
 
 void ThreadTuner::endProbe(double average, int32_t samples) {

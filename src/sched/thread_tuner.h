@@ -4,7 +4,11 @@
 // ticks, switching when one is measurably better. One thread is the baseline:
 // while more are in use, every other probe is of one thread, and a count whose
 // average falls behind one thread's is dropped at once. A probe whose first
-// sample takes more than twice the current count's average ends there.
+// sample takes more than twice the current count's average ends there. A tick
+// the system delays (a worker not scheduled) must not decide alone: a probe
+// counts the median of its ticks, and a running average takes a tick as at
+// most twice its value.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -44,7 +48,7 @@ private:
     uint64_t ticks_ = 0;
     int32_t probeIndex_ = -1;
     int32_t probeTicksLeft_ = 0;
-    double probeSum_ = 0.0;
+    std::array<double, probeTicks> probeSamples_{};
     int64_t rotation_ = 0;
     bool lastProbeWasOne_ = false;  // while more than one thread is current, probes alternate with one thread
 };

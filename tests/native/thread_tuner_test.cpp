@@ -121,5 +121,33 @@ TEST(ThreadTuner, ACountSlowerThanOneThreadIsDroppedAtOnce) {
     EXPECT_LT(std::find(used.begin(), used.end(), 1) - used.begin(), 10);
 }
 
+// Ticks the system delays (here 40 times the usual cost) decide nothing alone:
+// two in the current count's running average, or two of a probe's six.
+TEST(ThreadTuner, DelayedTicksDoNotDecide) {
+    static int tick = 0;
+    static int delayedTick = -1;
+    struct Case {
+        int32_t planned;
+        int delayed;  // the first of two ticks that cost 4000 instead of their count's cost
+        int ticks;
+        int32_t expected;
+    };
+    // Four threads current, one thread probed at ticks 239 .. 244, then a delay;
+    // one thread current and the delay in the second and third ticks of the probe of two.
+    for (const Case& c : {Case{4, 245, 260, 4}, Case{1, 240, 250, 2}}) {
+        SCOPED_TRACE(c.planned);
+        ThreadTuner t;
+        t.init({1, 2, 4}, c.planned, 1.0, true);
+        tick = 0;
+        delayedTick = c.delayed;
+        drive(t, c.ticks, [](int32_t threads) {
+            const int now = tick++;
+            if (now == delayedTick || now == delayedTick + 1) return 4000.0;
+            return threads == 4 ? 50.0 : threads == 2 ? 80.0 : 100.0;
+        });
+        EXPECT_EQ(t.current(), c.expected);
+    }
+}
+
 }  // namespace
 }  // namespace quillmoor
