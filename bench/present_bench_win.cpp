@@ -20,6 +20,7 @@
 
 #include "common/win_owners.h"
 #include "engine/engine.h"
+#include "present/d3d11_presenter.h"
 #include "present/presenter.h"
 #include "present/presenter_rules.h"
 #include "raster/expand_kernels.h"
@@ -251,16 +252,7 @@ ClearPresent::ClearPresent(HWND window) : d3d11(LoadLibraryW(L"d3d11.dll")) {
                               reinterpret_cast<void*>(GetProcAddress(d3d11.get(), "D3D11CreateDevice")))
                         : nullptr;
     if (!create) return;
-    DXGI_SWAP_CHAIN_DESC1 desc{};
-    desc.Width = width;
-    desc.Height = height;
-    desc.Format = DXGI_FORMAT_B8G8R8A8_UNORM;
-    desc.SampleDesc.Count = 1;
-    desc.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
-    desc.BufferCount = 2;
-    desc.Scaling = DXGI_SCALING_NONE;
-    desc.SwapEffect = DXGI_SWAP_EFFECT_FLIP_DISCARD;
-    desc.AlphaMode = DXGI_ALPHA_MODE_IGNORE;
+    const DXGI_SWAP_CHAIN_DESC1 desc = flipSwapChainDesc(width, height, 0);
     // Any failure leaves no view, and ready() says so.
     SUCCEEDED(create(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, D3D11_CREATE_DEVICE_BGRA_SUPPORT, nullptr, 0,
                      D3D11_SDK_VERSION, device.put(), nullptr, context.put())) &&

@@ -226,17 +226,7 @@ bool D3D11Presenter::createDevice() {
 }
 
 bool D3D11Presenter::createSwapChain(IDXGIFactory2* factory, int32_t width, int32_t height) {
-    DXGI_SWAP_CHAIN_DESC1 desc{};
-    desc.Width = UINT(std::max(width, 1));
-    desc.Height = UINT(std::max(height, 1));
-    desc.Format = DXGI_FORMAT_B8G8R8A8_UNORM;
-    desc.SampleDesc.Count = 1;
-    desc.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
-    desc.BufferCount = 2;
-    desc.Scaling = DXGI_SCALING_NONE;
-    desc.SwapEffect = DXGI_SWAP_EFFECT_FLIP_DISCARD;
-    desc.AlphaMode = DXGI_ALPHA_MODE_IGNORE;
-    desc.Flags = swapChainFlags;
+    const DXGI_SWAP_CHAIN_DESC1 desc = flipSwapChainDesc(width, height, swapChainFlags);
     const HRESULT hr = fitsTextureLimits(width, height) ? factory->CreateSwapChainForHwnd(device_.get(), window_, &desc,
                                                                                           nullptr, nullptr,
                                                                                           swapChain_.put())
@@ -470,6 +460,21 @@ bool D3D11Presenter::waitForVBlank() {
 }
 
 }  // namespace
+
+DXGI_SWAP_CHAIN_DESC1 flipSwapChainDesc(int32_t width, int32_t height, UINT flags) {
+    DXGI_SWAP_CHAIN_DESC1 desc{};
+    desc.Width = UINT(std::max(width, 1));
+    desc.Height = UINT(std::max(height, 1));
+    desc.Format = DXGI_FORMAT_B8G8R8A8_UNORM;
+    desc.SampleDesc.Count = 1;
+    desc.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
+    desc.BufferCount = 2;
+    desc.Scaling = DXGI_SCALING_NONE;
+    desc.SwapEffect = DXGI_SWAP_EFFECT_FLIP_DISCARD;
+    desc.AlphaMode = DXGI_ALPHA_MODE_IGNORE;
+    desc.Flags = flags;
+    return desc;
+}
 
 std::unique_ptr<Presenter> createD3D11Presenter(const D3D11DeviceChoice& choice) {
     return std::make_unique<D3D11Presenter>(choice);

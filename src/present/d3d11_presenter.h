@@ -1,8 +1,9 @@
 #pragma once
 // The Direct3D 11 presenter built with other device choices than the
 // program's: a shorter list of feature levels, or a stand-in for device
-// creation that can watch or refuse each attempt.
+// creation that can watch or refuse each attempt; and its swap chain's shape.
 #include <d3d11.h>
+#include <dxgi1_2.h>
 
 #include <functional>
 #include <memory>
@@ -25,5 +26,8 @@ struct D3D11DeviceChoice {
 };
 
 std::unique_ptr<Presenter> createD3D11Presenter(const D3D11DeviceChoice& choice);
+
+// The presenter's swap chain: two flip-model BGRA buffers, unscaled, sizes at least 1.
+DXGI_SWAP_CHAIN_DESC1 flipSwapChainDesc(int32_t width, int32_t height, UINT flags);
 
 }  // namespace quillmoor
