@@ -1,7 +1,8 @@
 // Expansion of a whole 5120 x 1440 frame to 32-bit pixels, per expansion
-// kernel, beside memset of the destination (the memory's limit) and pixman's
-// conversion of an indexed 8-bit image (the peer). Two frames: the trails of a
-// running saver, mostly background, and random indices, which have no runs.
+// kernel row by row as the presenter and the capture call it, beside memset
+// of the destination (the memory's limit) and pixman's conversion of an
+// indexed 8-bit image (the peer). Two frames: the trails of a running saver,
+// mostly background, and random indices, which have no runs.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -55,12 +56,14 @@ void BM_ExpandFrame(benchmark::State& state) {
         state.SkipWithError("AVX2 not usable");
         return;
     }
-    const uint8_t* indices = frame(state.range(0)).pixels();
+    const Framebuffer& source = frame(state.range(0));
     const uint32_t* palette = trailFrame().palette.colours.data();
     const ExpandFn expand = expandKernelFunction(id);
     uint32_t* pixels = destination().data();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(expand(indices, pixels, framePixels(), palette));
+        for (int32_t y = 0; y < benchHeight; ++y)
+            expand(source.pixels() + int64_t(y) * source.stride(), pixels + int64_t(y) * benchWidth, benchWidth,
+                   palette);
         benchmark::ClobberMemory();
     }
     state.SetLabel(expandKernelName(id));

@@ -42,9 +42,9 @@ awk -F, '{
 }' "$work/bees"
 
 echo
-echo "Expansion of a 5120 x 1440 frame to 32-bit pixels: the trails of 100 000 bees (trail 8), mostly background,"
-echo "and random indices (targets: the best kernel within 1.5x of memset on trails; every kernel but the reference"
-echo "faster than pixman)"
+echo "Expansion of a 5120 x 1440 frame to 32-bit pixels, row by row as the presenter does it: the trails of"
+echo "100 000 bees (trail 8), mostly background, and random indices; memset of the destination is the limit"
+echo "(targets: the best kernel within 1.5x of memset on trails; every kernel but the reference faster than pixman)"
 echo
 printf '| %-36s | %11s | %9s | %11s | %9s | %10s |\n' "" "trails (ms)" "vs memset" "random (ms)" "vs memset" "target met"
 printf '|:-------------------------------------|------------:|----------:|------------:|----------:|-----------:|\n'

@@ -3,56 +3,97 @@
 #include <immintrin.h>
 
 #include "raster/expand_kernels.h"
-#include "raster/pixel_run.h"
 
 namespace quillmoor {
 
 namespace {
 
-__attribute__((target("avx2"))) inline uint32_t sameAsFirst(const uint8_t* indices, __m256i first) {
-    const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(indices));
-    return uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, first)));
-}
-
+// The gather merges into its destination register, so it waits for that
+// register's last value unless given a fresh one. The compiler drops the
+// merge source of a gather with every lane enabled and reuses the previous
+// result, unless the mask is hidden from it.
 __attribute__((target("avx2"))) inline __m256i gatherEight(const int* table, const uint8_t* indices) {
     const __m256i lanes = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(indices)));
-    return _mm256_i32gather_epi32(table, lanes, 4);
+    __m256i everyLane = _mm256_set1_epi32(-1);
+    asm("" : "+x"(everyLane));
+    return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), table, lanes, everyLane, 4);
+}
+
+// Streaming stores need a 32-byte aligned destination.
+template <bool streaming>
+__attribute__((target("avx2"))) inline void storeEight(uint32_t* pixels, __m256i colours) {
+    if constexpr (streaming) {
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(pixels), colours);
+    } else {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels), colours);
+    }
+}
+
+// The 32 pixels of a block of noise; each line is stored whole at once.
+template <bool streaming>
+__attribute__((target("avx2"))) inline void gatherBlock(const int* table, const uint8_t* indices, uint32_t* pixels) {
+    __m256i eights[4];
+    for (int g = 0; g < 4; ++g) eights[g] = gatherEight(table, indices + 8 * g);
+    for (int g = 0; g < 4; ++g) storeEight<streaming>(pixels + 8 * g, eights[g]);
+}
+
+// After this many blocks of noise in a row only one block in four is tested.
+constexpr int64_t kDeepNoise = 16;
+
+// Expands the whole blocks of 32 pixels and returns how many it expanded,
+// with streaming stores if asked (the destination is then 64-byte aligned).
+// Most of a running saver's frame is background: a block of 32 equal indices
+// is stored as one colour without any lookup, and in a mixed block so is
+// every group of eight that equals the block's first index; only the other
+// groups, and blocks of noise without such a group, pay for gathers.
+template <bool streaming>
+__attribute__((target("avx2"))) int64_t expandBlocks(const uint8_t* indices, uint32_t* pixels, int64_t count,
+                                                     const uint32_t* palette) {
+    const int* table = reinterpret_cast<const int*>(palette);
+    int64_t noise = 0;
+    int64_t i = 0;
+    for (; i + 32 <= count; i += 32) {
+        const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(indices + i));
+        const __m256i equal = _mm256_cmpeq_epi8(block, _mm256_broadcastb_epi8(_mm256_castsi256_si128(block)));
+        const auto same = uint32_t(_mm256_movemask_epi8(equal));
+        // A group of eight equal to the first index has the top bit of its byte of the mask set.
+        if ((same & 0x80808080u) == 0) {
+            gatherBlock<streaming>(table, indices + i, pixels + i);
+            if (++noise >= kDeepNoise && i + 128 <= count) {
+                for (int b = 1; b < 4; ++b) gatherBlock<streaming>(table, indices + i + 32 * b, pixels + i + 32 * b);
+                i += 96;
+            }
+            continue;
+        }
+        noise = 0;
+        const __m256i colour = _mm256_set1_epi32(int(palette[indices[i]]));
+        if (same == 0xFFFFFFFFu) {
+            for (int g = 0; g < 4; ++g) storeEight<streaming>(pixels + i + 8 * g, colour);
+            continue;
+        }
+        for (int g = 0; g < 4; ++g) {
+            const bool uniform = ((same >> (8 * g)) & 0xFFu) == 0xFFu;
+            storeEight<streaming>(pixels + i + 8 * g, uniform ? colour : gatherEight(table, indices + i + 8 * g));
+        }
+    }
+    return i;
 }
 
 }  // namespace
 
-// Most of a running saver's frame is background, in runs far longer than a
-// block. A block of 32 equal indices starts a run, which is extended block by
-// block and stored as one colour without any lookup. In a mixed block every
-// group of eight that equals the block's first index is stored likewise; only
-// the other groups pay for a gather. On random indices the test costs one
-// compare per 32 pixels beside four gathers.
 __attribute__((target("avx2"))) int64_t expandAvx2(const uint8_t* indices, uint32_t* pixels, int64_t count,
                                                    const uint32_t* palette) {
-    const int* table = reinterpret_cast<const int*>(palette);
     int64_t i = 0;
-    while (i + 32 <= count) {
-        const __m256i first = _mm256_set1_epi8(char(indices[i]));
-        const uint32_t same = sameAsFirst(indices + i, first);
-        const uint32_t rgb = palette[indices[i]];
-        const __m256i colour = _mm256_set1_epi32(int(rgb));
-        if (same == 0xFFFFFFFFu) {
-            int64_t end = i + 32;
-            while (end + 32 <= count && sameAsFirst(indices + end, first) == 0xFFFFFFFFu) end += 32;
-            if (end - i >= kStringStoreRun) {
-                storeStringRun(pixels + i, end - i, rgb);
-            } else {
-                for (; i < end; i += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + i), colour);
-            }
-            i = end;
-            continue;
-        }
-        for (int g = 0; g < 4; ++g, i += 8) {
-            const bool uniform = ((same >> (8 * g)) & 0xFFu) == 0xFFu;
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + i), uniform ? colour : gatherEight(table, indices + i));
-        }
+    if (count >= kStreamingCount) {
+        i = pixelsBeforeCacheLine(pixels, count);
+        expandReference(indices, pixels, i, palette);
+        i += expandBlocks<true>(indices + i, pixels + i, count - i, palette);
+        _mm_sfence();  // the streamed pixels are ordered before whatever the caller publishes next
+    } else {
+        i = expandBlocks<false>(indices, pixels, count, palette);
     }
-    for (; i + 8 <= count; i += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + i), gatherEight(table, indices + i));
+    const int* table = reinterpret_cast<const int*>(palette);
+    for (; i + 8 <= count; i += 8) storeEight<false>(pixels + i, gatherEight(table, indices + i));
     return i + expandReference(indices + i, pixels + i, count - i, palette);
 }
 

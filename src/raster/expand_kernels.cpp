@@ -26,7 +26,8 @@ bool known(int32_t id) { return id >= 0 && id < expandKernelCount; }
 }  // namespace
 
 int64_t expandAvx2Asm(const uint8_t* indices, uint32_t* pixels, int64_t count, const uint32_t* palette) {
-    const int64_t done = quillmoorExpandAvx2Blocks(indices, pixels, count, palette);
+    const int64_t done = count >= kStreamingCount ? quillmoorExpandAvx2Stream(indices, pixels, count, palette)
+                                                  : quillmoorExpandAvx2Blocks(indices, pixels, count, palette);
     return done + expandReference(indices + done, pixels + done, count - done, palette);
 }
 

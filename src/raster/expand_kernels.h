@@ -15,10 +15,29 @@ int64_t expandOptimized(const uint8_t* indices, uint32_t* pixels, int64_t count,
 // Need AVX2; call them only when avx2Usable() holds.
 int64_t expandAvx2(const uint8_t* indices, uint32_t* pixels, int64_t count, const uint32_t* palette);
 int64_t expandAvx2Asm(const uint8_t* indices, uint32_t* pixels, int64_t count, const uint32_t* palette);
-// The hand-written routine behind expandAvx2Asm (expand_avx2_asm.S): expands
-// the whole blocks of sixteen pixels and returns how many it expanded.
+// The hand-written routines behind expandAvx2Asm (expand_avx2_asm.S). Blocks
+// expands the whole blocks of sixteen pixels and returns how many it expanded;
+// Stream first expands the pixels before the destination's next 64-byte
+// boundary, then the whole blocks of sixteen after it with streaming stores.
 extern "C" int64_t quillmoorExpandAvx2Blocks(const uint8_t* indices, uint32_t* pixels, int64_t count,
                                              const uint32_t* palette);
+extern "C" int64_t quillmoorExpandAvx2Stream(const uint8_t* indices, uint32_t* pixels, int64_t count,
+                                             const uint32_t* palette);
+
+// In calls of at least this many pixels the AVX2 kernels store their blocks
+// with streaming stores, which write memory without first reading every line
+// into the cache. A row that long belongs to a frame larger than the caches
+// keep until it is shown (3840 x 1440 gains, 2560 x 1440 loses); shorter
+// rows, and a buffer expanded again and again, stay in the cache.
+constexpr int64_t kStreamingCount = 3072;
+
+// Pixels from `pixels` up to the next 64-byte boundary, at most count; count
+// when the pointer is not 4-byte aligned, so that no streaming store is misaligned.
+inline int64_t pixelsBeforeCacheLine(const uint32_t* pixels, int64_t count) {
+    const auto address = reinterpret_cast<uintptr_t>(pixels);
+    const auto before = int64_t((0 - address) % 64 / 4);
+    return address % 4 != 0 || before > count ? count : before;
+}
 
 // 1 reference; 3 and 4 their AVX2 kernel when usable; everything else,
 // and an unusable AVX2 kernel, the optimised one.

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <random>
 #include <vector>
 
+#include "common/aligned_buffer.h"
 #include "reports/cpu_features.h"
 
 namespace quillmoor {
@@ -91,6 +94,68 @@ TEST(ExpandKernels, MatchTheReferenceOnRunsOfEqualIndices) {
     }
 }
 
+// Long calls stream their blocks: the pixels before the destination's 64-byte
+// boundary come first, one at a time. Every head length, over content that
+// drives each path: background runs across block boundaries and past the
+// string-store threshold, blocks whose last index alone differs, noise among
+// background, and noise long enough that only every fourth block is tested,
+// followed by background again.
+std::vector<uint8_t> streamedContent(std::mt19937& random) {
+    std::vector<uint8_t> indices;
+    auto run = [&](int64_t length, uint8_t value) { indices.insert(indices.end(), size_t(length), value); };
+    auto noise = [&](int64_t length) {
+        for (int64_t i = 0; i < length; ++i) indices.push_back(uint8_t(random()));
+    };
+    run(100, 0);
+    noise(7);
+    run(69, 0);
+    for (int k = 0; k < 12; ++k) {
+        run(31, 0);
+        run(1, 9);
+    }
+    noise(40);
+    run(1100, 3);
+    noise(1500);
+    run(300, 0);
+    noise(5);
+    run(2, 0);
+    noise(900);
+    run(33, 0);
+    run(1, 200);
+    run(1000, 0);
+    return indices;
+}
+
+TEST(ExpandKernels, MatchTheReferenceWhenStreamingLongCalls) {
+    std::mt19937 random(1990);
+    std::vector<uint32_t> palette(256);
+    for (uint32_t& colour : palette) colour = uint32_t(random());
+    const std::vector<uint8_t> indices = streamedContent(random);
+    const auto total = int64_t(indices.size());
+    ASSERT_GT(total, kStreamingCount + 64);
+    constexpr int64_t margin = 16;
+    for (int64_t start : {int64_t(0), int64_t(1), int64_t(35)}) {
+        for (int64_t count : {kStreamingCount - 1, kStreamingCount, kStreamingCount + 17, total - start,
+                              total - start - 1}) {
+            for (int64_t pixelStart = 0; pixelStart < 16; ++pixelStart) {
+                AlignedBuffer<uint32_t> expected{size_t(count + 2 * margin)};
+                std::fill_n(expected.data(), count + 2 * margin, untouched);
+                expandReference(indices.data() + start, expected.data() + pixelStart, count, palette.data());
+                for (const NamedKernel& kernel : usableKernels()) {
+                    AlignedBuffer<uint32_t> pixels{size_t(count + 2 * margin)};
+                    std::fill_n(pixels.data(), count + 2 * margin, untouched);
+                    ASSERT_EQ(kernel.function(indices.data() + start, pixels.data() + pixelStart, count,
+                                              palette.data()),
+                              count);
+                    ASSERT_EQ(0, std::memcmp(pixels.data(), expected.data(), size_t(count + 2 * margin) * 4))
+                        << expandKernelName(kernel.id) << ": start " << start << ", count " << count
+                        << ", pixel start " << pixelStart;
+                }
+            }
+        }
+    }
+}
+
 TEST(ExpandKernels, GreyPaletteGivesBgrxPixels) {
     const std::vector<uint32_t> grey = greyPalette();
     std::vector<uint8_t> indices(19);
@@ -115,6 +180,28 @@ TEST(ExpandKernels, HandWrittenRoutineExpandsWholeBlocksOnly) {
         EXPECT_EQ(done, count / 16 * 16) << count;
         for (int64_t i = 0; i <= count; ++i)
             EXPECT_EQ(pixels[size_t(i)], i < done ? 0x00070707u : untouched) << "count " << count << ", pixel " << i;
+    }
+}
+
+// The streaming routine expands the pixels up to the destination's 64-byte
+// boundary, then whole blocks of sixteen, and leaves the rest to its caller.
+TEST(ExpandKernels, StreamingRoutineAlignsThenExpandsWholeBlocks) {
+    if (!avx2Usable()) GTEST_SKIP() << "AVX2 not usable on this processor";
+    const std::vector<uint32_t> grey = greyPalette();
+    for (int64_t offset = 0; offset < 16; ++offset) {
+        for (int64_t count : {0, 5, 15, 16, 40, 3100}) {
+            std::vector<uint8_t> indices(size_t(count) + 1, 7);
+            AlignedBuffer<uint32_t> buffer{size_t(count + 17)};
+            std::fill_n(buffer.data(), count + 17, untouched);
+            uint32_t* pixels = buffer.data() + offset;
+            const int64_t head = pixelsBeforeCacheLine(pixels, count);
+            EXPECT_EQ(head, std::min<int64_t>(count, (16 - offset) % 16));
+            const int64_t done = quillmoorExpandAvx2Stream(indices.data(), pixels, count, grey.data());
+            EXPECT_EQ(done, head + (count - head) / 16 * 16) << "offset " << offset << ", count " << count;
+            for (int64_t i = 0; i <= count; ++i)
+                ASSERT_EQ(pixels[i], i < done ? 0x00070707u : untouched)
+                    << "offset " << offset << ", count " << count << ", pixel " << i;
+        }
     }
 }
 

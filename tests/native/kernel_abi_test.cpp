@@ -114,19 +114,31 @@ TEST(KernelAbi, BeeRoutineKeepsTheCalleeSavedRegisters) {
     expectPatternsKept(harness);
 }
 
-TEST(KernelAbi, ExpandRoutineKeepsTheCalleeSavedRegisters) {
+// Both expansion routines, over blocks of one index and a mixed block.
+TEST(KernelAbi, ExpandRoutinesKeepTheCalleeSavedRegisters) {
     if (!avx2Usable()) GTEST_SKIP() << "AVX2 not usable on this processor";
-    std::vector<uint8_t> indices(40, 3);
-    std::vector<uint32_t> pixels(40), palette(256, 0x00112233u);
-    Harness harness = withPatterns(reinterpret_cast<const void*>(&quillmoorExpandAvx2Blocks));
-    harness.arguments[0] = reinterpret_cast<uint64_t>(indices.data());
-    harness.arguments[1] = reinterpret_cast<uint64_t>(pixels.data());
-    harness.arguments[2] = 40;
-    harness.arguments[3] = reinterpret_cast<uint64_t>(palette.data());
-    callWithPatterns(harness);
-    EXPECT_EQ(harness.result, 32u);
-    EXPECT_EQ(pixels[31], 0x00112233u);
-    expectPatternsKept(harness);
+    struct Routine {
+        const char* name;
+        ExpandFn function;
+        bool alignsFirst;  // expands the pixels before the next 64-byte boundary first
+    };
+    const Routine routines[] = {{"blocks", quillmoorExpandAvx2Blocks, false},
+                                {"stream", quillmoorExpandAvx2Stream, true}};
+    for (const Routine& routine : routines) {
+        std::vector<uint8_t> indices(200, 3);
+        indices[150] = 4;
+        std::vector<uint32_t> pixels(200), palette(256, 0x00112233u);
+        Harness harness = withPatterns(reinterpret_cast<const void*>(routine.function));
+        harness.arguments[0] = reinterpret_cast<uint64_t>(indices.data());
+        harness.arguments[1] = reinterpret_cast<uint64_t>(pixels.data());
+        harness.arguments[2] = 200;
+        harness.arguments[3] = reinterpret_cast<uint64_t>(palette.data());
+        callWithPatterns(harness);
+        const int64_t head = routine.alignsFirst ? pixelsBeforeCacheLine(pixels.data(), 200) : 0;
+        EXPECT_EQ(harness.result, uint64_t(head + (200 - head) / 16 * 16)) << routine.name;
+        EXPECT_EQ(pixels[150], 0x00112233u) << routine.name;  // it really expanded
+        expectPatternsKept(harness);
+    }
 }
 
 #endif  // _WIN32
