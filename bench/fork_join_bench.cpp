@@ -10,10 +10,24 @@ namespace {
 
 int32_t logicalProcessors() { return int32_t(std::max(1u, std::thread::hardware_concurrency())); }
 
+WorkerPool& pool() {
+    static WorkerPool instance(logicalProcessors() - 1);
+    return instance;
+}
+
 void BM_ForkJoin(benchmark::State& state) {
-    static WorkerPool pool(logicalProcessors() - 1);
     const auto participants = int32_t(state.range(0));
-    for (auto _ : state) state.SetIterationTime(timeForkJoin(pool, participants) / 1e6);
+    for (auto _ : state) state.SetIterationTime(timeForkJoin(pool(), participants) / 1e6);
+}
+
+void BM_ForkJoinWatching(benchmark::State& state) {
+    const auto participants = int32_t(state.range(0));
+    for (auto _ : state) state.SetIterationTime(timeForkJoinWatching(pool(), participants) / 1e6);
+}
+
+void BM_WakeSleeper(benchmark::State& state) {
+    Sleeper sleeper;
+    for (auto _ : state) state.SetIterationTime(sleeper.timeWake() / 1e6);
 }
 
 void participantArgs(benchmark::internal::Benchmark* b) {
@@ -21,6 +35,8 @@ void participantArgs(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_ForkJoin)->ArgName("p")->Apply(participantArgs)->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ForkJoinWatching)->ArgName("p")->Apply(participantArgs)->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WakeSleeper)->Iterations(kRounds / 4)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace quillmoor::bench

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <mutex>
 #include <stop_token>
+#include <thread>
 
 #include "common/platform.h"
 
@@ -28,18 +29,28 @@ public:
 
 private:
     static constexpr uint32_t kFree = 0, kLocked = 1, kSleepers = 2;
-    // Critical sections here are a few hundred nanoseconds: a short spin saves
-    // a sleep and a wake-up, each of which costs more than the whole section.
+    // Critical sections here are a few hundred nanoseconds, but a dozen
+    // workers joining one job queue for the lock at once. Waiting through
+    // such a queue saves a sleep and the wake-up that the unlocker then pays,
+    // tens of microseconds in a virtual machine: first spinning, then
+    // yielding, in case the holder waits for a processor.
     static constexpr int kSpins = 100;
+    static constexpr int kYields = 50;
+
+    bool tryLock() {
+        uint32_t expected = kFree;
+        return state_.load(std::memory_order_relaxed) == kFree &&
+               state_.compare_exchange_weak(expected, kLocked, std::memory_order_acquire);
+    }
 
     void lockContended() {
         for (int i = 0; i < kSpins; ++i) {
             __builtin_ia32_pause();
-            uint32_t expected = kFree;
-            if (state_.load(std::memory_order_relaxed) == kFree &&
-                state_.compare_exchange_weak(expected, kLocked, std::memory_order_acquire)) {
-                return;
-            }
+            if (tryLock()) return;
+        }
+        for (int i = 0; i < kYields; ++i) {
+            std::this_thread::yield();
+            if (tryLock()) return;
         }
         while (state_.exchange(kSleepers, std::memory_order_acquire) != kFree) platform::waitOnAddress(state_, kSleepers);
     }

@@ -43,13 +43,13 @@ DirtyRect tickDirtyRect(const SegmentView& segments, const SegmentBounds& bees, 
 // once it has reached the swarm's needs. Within one pass of a tick every bee
 // writes the same value (the background when erasing, the tick's colour when
 // drawing, 1 when XOR-ing), so the bytes do not depend on the order in which
-// bees are drawn, only on the order of the passes. Each part of the bees is
-// drawn into its own map of the dirty rectangle, which records per pixel the
-// latest pass that touched it (or, with XOR, how often it was touched), and
-// the maps are then merged into the framebuffer, rows in parallel.
+// bees are drawn, only on the order of the passes. Every participant draws
+// chunks of bees into its own map of the dirty rectangle, which records per
+// pixel the latest pass that touched it (or, with XOR, how often it was
+// touched), and the maps are then merged into the framebuffer, rows in parallel.
 struct BandBins {
-    std::vector<SegmentBounds> partBounds;
-    std::unique_ptr<uint8_t[]> maps;  // part after part, rows of a stride a multiple of 512
+    std::vector<SegmentBounds> partBounds;  // of the parts of the bees in the bounds pass
+    std::unique_ptr<uint8_t[]> maps;  // map after map, rows of a stride a multiple of 512
     size_t mapBytes = 0;
     LineOffsets offsets;  // the short segments for the maps' stride
 };

@@ -1,8 +1,10 @@
-// The parallel form of drawTick, declared in draw_tick.h. Three passes over
-// the pool: every part of the bees finds its bounds, which give the dirty
-// rectangle; every part draws its bees into its own map of that rectangle;
-// and the rows of the rectangle merge the maps into the framebuffer.
+// The parallel form of drawTick, declared in draw_tick.h. Four passes over
+// the pool: parts of the bees find their bounds, which give the dirty
+// rectangle; every participant erases chunks of bees in its own map of that
+// rectangle, and then draws chunks of bees into it; and the rows of the
+// rectangle merge the maps into the framebuffer.
 #include <algorithm>
+#include <atomic>
 
 #include "raster/draw_tick.h"
 #include "raster/line.h"
@@ -14,15 +16,20 @@ namespace {
 
 // What a map records per pixel without XOR: the latest pass of the tick
 // that touched it. The passes run in this order, so the largest value over
-// the parts is the pass whose value the pixel ends with.
+// the maps is the pass whose value the pixel ends with.
 enum MapValue : uint8_t { untouched = 0, beeErased = 1, waspDrawn = 2, beeDrawn = 3 };
 
-// The maps of all parts together take at most this much memory; a wider
-// dirty rectangle is drawn by fewer parts.
+// All maps together take at most this much memory; a wider dirty rectangle
+// is drawn into fewer maps.
 constexpr size_t kMapBudget = size_t(12) << 20;
 // Map rows are a multiple of this long, so that the table of short segments
 // is rebuilt only when the rectangle's width changes by that much.
 constexpr int32_t kMapStrideStep = 512;
+// Chunks per thread of the passes over the bees, so that a thread that is
+// done early (or one that has a core to itself) takes more; a drawing chunk
+// is at least a few microseconds long.
+constexpr int64_t kChunksPerThread = 8;
+constexpr int64_t kMinBeeChunk = 512;
 
 struct MapJob {
     Framebuffer* framebuffer;
@@ -31,22 +38,30 @@ struct MapJob {
     BandBins* bins;
     DirtyRect rect;
     int32_t mapStride;
-    int64_t parts;
+    int64_t boundParts;
+    int64_t maps;
     bool erases;
+    int64_t beeChunk;  // bees per chunk of the erase and the draw pass
+    // The next bee of the erase pass, and of the draw pass.
+    mutable std::atomic<int64_t> nextBee[2] = {0, 0};
 
     int32_t rows() const { return rect.y1 - rect.y0; }
     int32_t columns() const { return rect.x1 - rect.x0; }
-    uint8_t* map(int64_t part) const { return bins->maps.get() + size_t(part) * size_t(rows()) * size_t(mapStride); }
-    int64_t partStart(int64_t part) const { return segments->count * part / parts; }
+    uint8_t* map(int64_t index) const { return bins->maps.get() + size_t(index) * size_t(rows()) * size_t(mapStride); }
+    int64_t partStart(int64_t part) const { return segments->count * part / boundParts; }
 
     static void bounds(void* self, int64_t firstPart, int64_t endPart) {
         const auto& job = *static_cast<const MapJob*>(self);
         for (int64_t part = firstPart; part < endPart; ++part)
             job.bins->partBounds[size_t(part)] = segmentBounds(*job.segments, job.partStart(part), job.partStart(part + 1));
     }
-    static void draw(void* self, int64_t firstPart, int64_t endPart) {
+    static void erase(void* self, int64_t firstMap, int64_t endMap) {
         const auto& job = *static_cast<const MapJob*>(self);
-        for (int64_t part = firstPart; part < endPart; ++part) job.drawPart(part);
+        for (int64_t index = firstMap; index < endMap; ++index) job.eraseIntoMap(index);
+    }
+    static void draw(void* self, int64_t firstMap, int64_t endMap) {
+        const auto& job = *static_cast<const MapJob*>(self);
+        for (int64_t index = firstMap; index < endMap; ++index) job.drawIntoMap(index);
     }
     static void merge(void* self, int64_t firstRow, int64_t endRow) {
         const auto& job = *static_cast<const MapJob*>(self);
@@ -62,23 +77,36 @@ struct MapJob {
                      xorMode, value);
     }
 
-    void drawPart(int64_t part) const {
-        uint8_t* m = map(part);
-        for (int32_t y = 0; y < rows(); ++y) std::fill_n(m + size_t(y) * size_t(mapStride), columns(), 0);
-        const LineTarget target{m, mapStride, columns(), 0, rows(), &bins->offsets};
-        const SegmentView& s = *segments;
-        const bool xorMode = state->xorDraw;
-        const int64_t first = partStart(part), end = partStart(part + 1);
-        if (erases) drawLines(target, s.oldBees, first, end, xorMode ? 1 : beeErased);
-        // The first part holds the new wasp of the historical order, drawn
-        // between the bee passes: a later bee pass of any part outranks it.
-        if (part == 0 && !state->xswarmOrder && !xorMode)
-            drawLine(target, s.waspX[0] - rect.x0, s.waspY[0] - rect.y0, s.waspX[1] - rect.x0, s.waspY[1] - rect.y0,
-                     false, waspDrawn);
-        drawLines(target, s.newBees, first, end, xorMode ? 1 : beeDrawn);
+    LineTarget mapTarget(int64_t index) const { return {map(index), mapStride, columns(), 0, rows(), &bins->offsets}; }
+
+    // A map's stores overwrite, so it takes the passes in order; within a
+    // pass, the chunks of bees go to whichever map is being drawn, and a
+    // participant slowed down (by a shared core) holds up nobody.
+    void drawChunks(const LineTarget& target, const SegmentRows& r, std::atomic<int64_t>& next, uint8_t value) const {
+        const int64_t count = segments->count;
+        for (int64_t first = next.fetch_add(beeChunk); first < count; first = next.fetch_add(beeChunk))
+            drawLines(target, r, first, std::min(count, first + beeChunk), value);
     }
 
-    // The first part's row collects the others' (it is cleared again at the
+    void eraseIntoMap(int64_t index) const {
+        uint8_t* m = map(index);
+        for (int32_t y = 0; y < rows(); ++y) std::fill_n(m + size_t(y) * size_t(mapStride), columns(), 0);
+        if (erases) drawChunks(mapTarget(index), segments->oldBees, nextBee[0], state->xorDraw ? 1 : beeErased);
+    }
+
+    void drawIntoMap(int64_t index) const {
+        const LineTarget target = mapTarget(index);
+        const SegmentView& s = *segments;
+        const bool xorMode = state->xorDraw;
+        // The first map holds the new wasp of the historical order, drawn
+        // between the bee passes: a later bee pass of any map outranks it.
+        if (index == 0 && !state->xswarmOrder && !xorMode)
+            drawLine(target, s.waspX[0] - rect.x0, s.waspY[0] - rect.y0, s.waspX[1] - rect.x0, s.waspY[1] - rect.y0,
+                     false, waspDrawn);
+        drawChunks(target, s.newBees, nextBee[1], xorMode ? 1 : beeDrawn);
+    }
+
+    // The first map's row collects the others' (it is cleared again at the
     // next tick), then decides each pixel.
     void mergeRow(int32_t row) const {
         const size_t offset = size_t(row) * size_t(mapStride);
@@ -86,15 +114,15 @@ struct MapJob {
         const int32_t n = columns();
         uint8_t* pixels = framebuffer->pixels() + size_t(rect.y0 + row) * size_t(framebuffer->stride()) + rect.x0;
         if (state->xorDraw) {
-            for (int64_t part = 1; part < parts; ++part) {
-                const uint8_t* m = map(part) + offset;
+            for (int64_t index = 1; index < maps; ++index) {
+                const uint8_t* m = map(index) + offset;
                 for (int32_t x = 0; x < n; ++x) acc[x] ^= m[x];
             }
             for (int32_t x = 0; x < n; ++x) pixels[x] ^= acc[x];
             return;
         }
-        for (int64_t part = 1; part < parts; ++part) {
-            const uint8_t* m = map(part) + offset;
+        for (int64_t index = 1; index < maps; ++index) {
+            const uint8_t* m = map(index) + offset;
             for (int32_t x = 0; x < n; ++x) acc[x] = std::max(acc[x], m[x]);
         }
         const uint8_t result[4] = {0, 0, state->waspIndex, state->beeIndex};
@@ -119,26 +147,30 @@ void drawWaspBeforeMerge(Framebuffer& framebuffer, const SegmentView& s, const D
 DirtyRect drawTickBanded(WorkerPool& pool, int32_t threads, Framebuffer& framebuffer, const SegmentView& segments,
                          const DrawState& state, BandBins& bins) {
     threads = std::max(threads, 1);
-    MapJob job{&framebuffer, &segments, &state, &bins, {}, 0, threads, erasesBees(segments, state)};
-    if (bins.partBounds.size() < size_t(threads)) bins.partBounds.resize(size_t(threads));
-    pool.parallelFor(threads, 1, threads, &MapJob::bounds, &job);
+    const int64_t chunks = kChunksPerThread * threads;
+    const int64_t boundParts = std::min<int64_t>(chunks, std::max<int64_t>(segments.count, 1));
+    MapJob job{&framebuffer, &segments, &state, &bins, {}, 0, boundParts, 0, erasesBees(segments, state),
+               std::max<int64_t>(kMinBeeChunk, segments.count / chunks)};
+    if (bins.partBounds.size() < size_t(boundParts)) bins.partBounds.resize(size_t(boundParts));
+    pool.parallelFor(boundParts, 1, threads, &MapJob::bounds, &job);
     SegmentBounds bounds;
-    for (int64_t part = 0; part < threads; ++part) bounds.unite(bins.partBounds[size_t(part)]);
+    for (int64_t part = 0; part < boundParts; ++part) bounds.unite(bins.partBounds[size_t(part)]);
     job.rect = tickDirtyRect(segments, bounds, framebuffer.width(), framebuffer.height());
     if (job.rect.empty()) return job.rect;
 
     job.mapStride = (job.columns() + kMapStrideStep - 1) / kMapStrideStep * kMapStrideStep;
     const size_t mapSize = size_t(job.rows()) * size_t(job.mapStride);
-    job.parts = std::clamp<int64_t>(int64_t(kMapBudget / mapSize), 1, threads);
-    if (bins.mapBytes < size_t(job.parts) * mapSize) {
+    job.maps = std::clamp<int64_t>(int64_t(kMapBudget / mapSize), 1, threads);
+    if (bins.mapBytes < size_t(job.maps) * mapSize) {
         bins.maps.reset();
         bins.mapBytes = 0;
-        bins.maps = std::make_unique_for_overwrite<uint8_t[]>(size_t(job.parts) * mapSize);
-        bins.mapBytes = size_t(job.parts) * mapSize;
+        bins.maps = std::make_unique_for_overwrite<uint8_t[]>(size_t(job.maps) * mapSize);
+        bins.mapBytes = size_t(job.maps) * mapSize;
     }
     bins.offsets.build(job.mapStride);
 
-    pool.parallelFor(job.parts, 1, threads, &MapJob::draw, &job);
+    pool.parallelFor(job.maps, 1, threads, &MapJob::erase, &job);
+    pool.parallelFor(job.maps, 1, threads, &MapJob::draw, &job);
     drawWaspBeforeMerge(framebuffer, segments, state);
     // Rows in chunks of several, so that a chunk is worth handing out.
     pool.parallelFor(job.rows(), std::max<int64_t>(1, job.rows() / (4 * int64_t(threads))), threads, &MapJob::merge,

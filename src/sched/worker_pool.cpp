@@ -6,6 +6,7 @@
 #include <mutex>
 #include <stop_token>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "common/platform.h"
@@ -17,7 +18,8 @@ namespace {
 
 constexpr int32_t kMaxWorkers = 1023;
 
-// Waking a sleeper costs its waker a system call of a few microseconds. The
+// Waking a sleeper costs its waker a system call of several microseconds,
+// tens of them in a virtual machine whose idle processors are halted. The
 // caller wakes two helpers and every helper that joins wakes two more, so the
 // wake-ups of a wide job run side by side, a tree log2(helpers) deep, instead
 // of one after another on the caller.
@@ -38,10 +40,13 @@ struct Job {
     int64_t chunks = 0;
     int32_t maxHelpers = 0;
     int32_t joined = 0;     // guarded by the pool mutex; never decreases
-    int32_t active = 0;     // guarded by the pool mutex
     int32_t wakesLeft = 0;  // guarded by the pool mutex: helper wake-ups not yet sent
+    // Helpers inside the job: raised under the pool mutex, lowered by the
+    // helper as the last thing it does with the job.
+    std::atomic<int32_t> active{0};
     std::atomic<int64_t> nextChunk{0};
     std::atomic<int64_t> doneChunks{0};
+    std::atomic<bool> callerSleeps{false};  // the caller waits on doneChunks in the system
 
     // Called with the pool mutex held: the wake-ups its next participant sends.
     int32_t takeWakes() {
@@ -51,15 +56,32 @@ struct Job {
     }
 };
 
-// Takes chunks until none is left; the participant finishing the last chunk
-// wakes the caller waiting on doneChunks.
+// Spins while pending() holds, for at most the watch time, yielding now and
+// then to threads that wait for a processor; true when it ended.
+template <typename Pending>
+bool spinWhile(Pending&& pending) {
+    const double end = platform::nowMicroseconds() + kWatchMicroseconds;
+    for (;;) {
+        for (int i = 0; i < 64; ++i) {
+            if (!pending()) return true;
+            __builtin_ia32_pause();
+        }
+        if (platform::nowMicroseconds() >= end) return !pending();
+        std::this_thread::yield();
+    }
+}
+
+// Takes chunks until none is left. The participant finishing the last chunk
+// wakes the caller only if it went to sleep: a wake-up costs a system call.
+// It is still counted in `active` then, so the job is alive.
 void runChunks(Job& job) {
     for (;;) {
         const int64_t c = job.nextChunk.fetch_add(1);
         if (c >= job.chunks) return;
         const int64_t first = c * job.grain;
         job.fn(job.userData, first, std::min(job.count, first + job.grain));
-        if (job.doneChunks.fetch_add(1) + 1 == job.chunks) platform::wakeAllOnAddress(job.doneChunks);
+        if (job.doneChunks.fetch_add(1) + 1 == job.chunks && job.callerSleeps.load())
+            platform::wakeAllOnAddress(job.doneChunks);
     }
 }
 
@@ -75,6 +97,9 @@ struct WorkerPool::State {
     std::vector<Job*> queue;
     // Counts the jobs queued, for workers watching for the next one.
     std::atomic<uint32_t> jobsQueued{0};
+    // Workers watching for the next job: each of them joins one without a
+    // wake-up, so a caller wakes sleepers only for the helpers they leave.
+    std::atomic<int32_t> watching{0};
     std::vector<std::jthread> workers;
 
     State() { queue.reserve(64); }
@@ -101,7 +126,7 @@ struct WorkerPool::State {
             }
             if (job->joined < job->maxHelpers) {
                 ++job->joined;
-                ++job->active;
+                job->active.fetch_add(1);
                 return job;
             }
             ++it;
@@ -109,16 +134,12 @@ struct WorkerPool::State {
         return nullptr;
     }
 
-    // Returns once a job was queued after `seen` or the watch is over.
-    void watchForJob(uint32_t seen, const std::stop_token& stop) const {
-        const double end = platform::nowMicroseconds() + kWatchMicroseconds;
-        for (;;) {
-            for (int i = 0; i < 64; ++i) {
-                if (jobsQueued.load(std::memory_order_relaxed) != seen) return;
-                __builtin_ia32_pause();
-            }
-            if (stop.stop_requested() || platform::nowMicroseconds() >= end) return;
-        }
+    // Returns once a job was queued after `seen`, a stop was requested or
+    // the watch is over. Counted in `watching` until it has looked at the
+    // queue again under the mutex, so that a caller counting on it is served.
+    void watchForJob(uint32_t seen, const std::stop_token& stop) {
+        watching.fetch_add(1);
+        spinWhile([&] { return jobsQueued.load() == seen && !stop.stop_requested(); });
     }
 
     void workerLoop(std::stop_token stop, int32_t index) {
@@ -127,19 +148,35 @@ struct WorkerPool::State {
         std::snprintf(name, sizeof name, "Quillmoor worker %d", int(index + 1));
         platform::setCurrentThreadName(name);
         std::unique_lock lock(mutex);
+        bool watched = false;  // counted in `watching` since the last job
         for (;;) {
             Job* job = nullptr;
-            if (!workAvailable.wait(lock, stop, [&] { return (job = takeJob()) != nullptr; })) return;
+            // A worker woken for a job that others have finished meanwhile
+            // watches for the next one, which is likely to follow.
+            bool woken = false;
+            const bool awake = workAvailable.wait(lock, stop, [&] {
+                job = takeJob();
+                if (std::exchange(watched, false)) watching.fetch_sub(1);
+                return job != nullptr || std::exchange(woken, true);
+            });
+            if (!awake) return;
+            if (!job) {
+                const uint32_t seen = jobsQueued.load();
+                lock.unlock();
+                watchForJob(seen, stop);
+                watched = true;
+                lock.lock();
+                continue;
+            }
             const int32_t wakes = job->takeWakes();
-            const uint32_t seen = jobsQueued.load(std::memory_order_relaxed);
+            const uint32_t seen = jobsQueued.load();
             lock.unlock();
             wake(wakes);
             runChunks(*job);
-            lock.lock();
-            --job->active;
-            lock.unlock();
+            job->active.fetch_sub(1);  // the last touch: the job may be gone from here on
             helperLeft.notifyAll();
             watchForJob(seen, stop);
+            watched = true;
             lock.lock();
         }
     }
@@ -177,28 +214,37 @@ void WorkerPool::parallelFor(int64_t count, int64_t grain, int32_t participants,
     job.grain = grain;
     job.chunks = chunks;
     job.maxHelpers = int32_t(helpers);
-    job.wakesLeft = int32_t(helpers);
 
     State& s = *state_;
     int32_t wakes = 0;
     {
         std::lock_guard lock(s.mutex);
         s.queue.push_back(&job);
+        s.jobsQueued.fetch_add(1);
+        // Every worker counted as watching looks at the queue under the mutex
+        // before it sleeps, so it finds this job.
+        job.wakesLeft = std::max(0, job.maxHelpers - s.watching.load());
         wakes = job.takeWakes();
     }
-    s.jobsQueued.fetch_add(1, std::memory_order_relaxed);
     s.wake(wakes);
 
     runChunks(job);
-    for (int64_t done = job.doneChunks.load(); done < chunks; done = job.doneChunks.load()) {
-        platform::waitOnAddress(job.doneChunks, done);
+    if (!spinWhile([&] { return job.doneChunks.load() < chunks; })) {
+        job.callerSleeps.store(true);
+        for (int64_t done = job.doneChunks.load(); done < chunks; done = job.doneChunks.load())
+            platform::waitOnAddress(job.doneChunks, done);
     }
 
     // No helper may touch the job once this returns: take it out of the queue
-    // so nobody new joins, then wait for those inside to leave.
+    // so nobody new joins, then wait for those inside to leave, which they
+    // do right after their last chunk.
+    {
+        std::lock_guard lock(s.mutex);
+        if (auto it = std::find(s.queue.begin(), s.queue.end(), &job); it != s.queue.end()) s.queue.erase(it);
+    }
+    if (spinWhile([&] { return job.active.load() != 0; })) return;
     std::unique_lock lock(s.mutex);
-    if (auto it = std::find(s.queue.begin(), s.queue.end(), &job); it != s.queue.end()) s.queue.erase(it);
-    s.helperLeft.wait(lock, [&] { return job.active == 0; });
+    s.helperLeft.wait(lock, [&] { return job.active.load() == 0; });
 }
 
 }  // namespace quillmoor
