@@ -18,7 +18,7 @@ struct Summary {
 template <typename Fn>
 Summary summarise(int rounds, Fn&& timeOne) {
     for (int i = 0; i < 50; ++i) timeOne();  // warm-up
-    std::vector<double> times(size_t(rounds));
+    std::vector<double> times(static_cast<size_t>(rounds));
     double sum = 0;
     for (double& t : times) sum += (t = timeOne());
     std::nth_element(times.begin(), times.begin() + rounds / 2, times.end());
