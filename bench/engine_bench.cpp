@@ -116,7 +116,13 @@ void BM_EngineTick(benchmark::State& state) {
     state.counters["tuned_raster"] = engine.drawingTuner().current();
 }
 
+// The fastest of several runs per row, reported beside their mean: the small
+// swarms take a few microseconds a tick, and a run moves by a tenth with what
+// else the machine does meanwhile.
+double fastest(const std::vector<double>& runs) { return *std::min_element(runs.begin(), runs.end()); }
+
 BENCHMARK(BM_EngineTick)
+    ->ComputeStatistics("min", fastest)
     ->ArgNames({"bees", "mode"})
     ->ArgsProduct({{100, 10000, 100000, 1000000}, {allThreads, oneThread, twoThreads, fourThreads, eightThreads, balanced}})
     ->Unit(benchmark::kMicrosecond);

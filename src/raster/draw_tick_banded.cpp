@@ -21,7 +21,7 @@ enum MapValue : uint8_t { untouched = 0, beeErased = 1, waspDrawn = 2, beeDrawn 
 
 // All maps together take at most this much memory; a wider dirty rectangle
 // is drawn into fewer maps.
-constexpr size_t kMapBudget = size_t(12) << 20;
+constexpr size_t kMapBudget = size_t(8) << 20;
 // Map rows are a multiple of this long, so that the table of short segments
 // is rebuilt only when the rectangle's width changes by that much.
 constexpr int32_t kMapStrideStep = 512;

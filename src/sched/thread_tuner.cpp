@@ -32,8 +32,7 @@ int32_t ThreadTuner::threadsForTick() {
     ++ticks_;
     if (probeIndex_ >= 0) return candidates_[size_t(probeIndex_)];
     if (ticks_ % probeEvery != 0) return current();
-    probeIndex_ = nextProbe();
-    probeTicksLeft_ = probeTicks;
+    startProbe(nextProbe());
     return candidates_[size_t(probeIndex_)];
 }
 
@@ -62,9 +61,12 @@ void ThreadTuner::recordTick(int32_t threadsUsed, double microseconds) {
         average_[i] = samples_[i] == 0 ? microseconds
                                        : 0.9 * average_[i] + 0.1 * std::min(microseconds, probeAbortFactor * average_[i]);
         ++samples_[i];
-        if (probeIndex_ < 0 && int32_t(i) == current_ && current_ != 0 && samples_[0] > 0 &&
-            average_[i] > average_[0]) {
-            current_ = 0;
+        // The current count has fallen behind what another one cost when it
+        // was last measured: that one is measured again at once, so that no
+        // switch rests on a time from another state of the swarm.
+        if (probeIndex_ < 0 && int32_t(i) == current_) {
+            const int32_t better = choice();
+            if (better != current_) startProbe(better);
         }
         return;
     }
@@ -86,7 +88,12 @@ void ThreadTuner::endProbe(double average, int32_t samples) {
     decide();
 }
 
-void ThreadTuner::decide() {
+void ThreadTuner::startProbe(int32_t index) {
+    probeIndex_ = index;
+    probeTicksLeft_ = probeTicks;
+}
+
+int32_t ThreadTuner::choice() const {
     double best = 0.0;
     bool any = false;
     for (size_t i = 0; i < candidates_.size(); ++i) {
@@ -96,12 +103,12 @@ void ThreadTuner::decide() {
         }
     }
     for (size_t i = 0; i < candidates_.size(); ++i) {
-        if (samples_[i] > 0 && average_[i] <= best * margin_) {
-            current_ = int32_t(i);
-            return;
-        }
+        if (samples_[i] > 0 && average_[i] <= best * margin_) return int32_t(i);
     }
+    return current_;
 }
+
+void ThreadTuner::decide() { current_ = choice(); }
 
 std::vector<int32_t> threadCandidates(int32_t participantCap) {
     std::vector<int32_t> candidates{1};

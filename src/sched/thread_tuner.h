@@ -2,8 +2,9 @@
 // Per-engine, per-phase on-line choice of a thread count: it keeps a running
 // average per candidate and every 240 ticks probes another candidate for 6
 // ticks, switching when one is measurably better. One thread is the baseline:
-// while more are in use, every other probe is of one thread, and a count whose
-// average falls behind one thread's is dropped at once. A probe whose first
+// while more are in use, every other probe is of one thread. A count whose
+// running average falls behind another count's last measurement has that
+// count probed at once, and gives way if the probe confirms it. A probe whose first
 // sample takes more than twice the current count's average ends there. A tick
 // the system delays (a worker not scheduled) must not decide alone: a probe
 // counts the median of its ticks, and a running average takes a tick as at
@@ -36,7 +37,10 @@ public:
 private:
     size_t nearest(int32_t count) const;
     int32_t nextProbe();
+    void startProbe(int32_t index);
     void endProbe(double average, int32_t samples);
+    // The candidate the averages favour: the fewest threads within the margin of the best.
+    int32_t choice() const;
     void decide();
 
     std::vector<int32_t> candidates_;

@@ -105,8 +105,8 @@ TEST(ThreadTuner, ALosingProbeEndsAfterItsFirstTick) {
     EXPECT_EQ(t.current(), 1);
 }
 
-// The current count is dropped for one thread as soon as its running average
-// falls behind one thread's, not at its next probe.
+// The current count gives way to one thread as soon as its running average
+// falls behind one thread's and a probe confirms it, not at its next turn.
 TEST(ThreadTuner, ACountSlowerThanOneThreadIsDroppedAtOnce) {
     ThreadTuner t;
     t.init({1, 2, 4}, 4, 1.0, true);
@@ -119,6 +119,26 @@ TEST(ThreadTuner, ACountSlowerThanOneThreadIsDroppedAtOnce) {
     const auto used = drive(t, 30, cost);
     EXPECT_EQ(t.current(), 1);
     EXPECT_LT(std::find(used.begin(), used.end(), 1) - used.begin(), 10);
+}
+
+// One thread was measured before the swarm changed (drifting bees cost more
+// to step): eight threads falling behind that old time have one thread
+// measured again, which now loses, so eight threads stay.
+TEST(ThreadTuner, AnOldTimeIsMeasuredAgainBeforeASwitch) {
+    ThreadTuner t;
+    t.init({1, 2, 4, 8}, 8, 1.0, true);
+    static bool drifting = false;
+    drifting = false;
+    const auto cost = [](int32_t c) {
+        if (c == 8) return drifting ? 780.0 : 300.0;
+        return c == 1 ? (drifting ? 4400.0 : 760.0) : 2000.0;
+    };
+    drive(t, 250, cost);  // one thread probed at tick 240
+    ASSERT_EQ(t.current(), 8);
+    drifting = true;
+    const auto used = drive(t, 200, cost);
+    EXPECT_EQ(t.current(), 8);
+    EXPECT_EQ(std::count(used.begin(), used.end(), 1), 1);  // the probe ends after its first tick
 }
 
 // Ticks the system delays (here 40 times the usual cost) decide nothing alone:
