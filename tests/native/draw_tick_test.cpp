@@ -306,6 +306,17 @@ TEST(DrawTickBanded, ByteIdenticalToOnePassForEveryVariantAndThreadCount) {
     }
 }
 
+// Thousands of bees: every map takes several chunks of bees in each pass, in
+// whatever order the participants come for them.
+TEST(DrawTickBanded, ManyChunksPerMapInEitherOrder) {
+    WorkerPool pool(3);
+    for (const Scenario& s : {Scenario{0, 1, false}, Scenario{1, 3, false}, Scenario{2, 2, true}}) {
+        SCOPED_TRACE(testing::Message() << "variant " << int(s.variant) << " xor " << s.xorDraw);
+        for (int32_t threads : {2, 4})
+            expectBandedMatches(smallWorld(s, 320, 200, 9000), drawState(s), pool, threads, 300, 180, 25);
+    }
+}
+
 TEST(DrawTickBanded, MoreBandsThanRowsAndTheHistoricalFrame) {
     WorkerPool pool(2);
     const Scenario s{0, 3, false};
