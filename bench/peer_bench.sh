@@ -91,7 +91,8 @@ awk -F, '/^"BM_(Sdl)?DrawTick\// {
 
 echo
 echo "drawTickBanded for 1 000 000 bees on 5120 x 1440 (1 thread = plain drawTick; the last row all $(nproc) logical"
-echo "processors; no lists are built: every part of the bees draws into its own map of the dirty rectangle, merged by rows)"
+echo "processors; no lists are built: every participant draws chunks of bees into its own map of the dirty rectangle,"
+echo "erase pass and draw pass apart, and the maps are merged by rows)"
 echo
 printf '| %7s | %15s | %8s |\n' threads "ms per tick" speed-up
 printf '|--------:|----------------:|---------:|\n'

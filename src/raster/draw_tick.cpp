@@ -12,12 +12,6 @@ namespace {
 constexpr uint8_t backgroundIndex = 0;
 constexpr uint8_t xorValue = 1;  // the wasp index; XOR-ing it twice restores a pixel
 
-void drawBees(const LineTarget& target, const SegmentRows& rows, int64_t first, int64_t end, bool xorMode,
-              uint8_t colour) {
-    for (int64_t i = first; i < end; ++i)
-        drawLine(target, rows.fromX[i], rows.fromY[i], rows.toX[i], rows.toY[i], xorMode, colour);
-}
-
 struct Bounds {
     int16_t lo = std::numeric_limits<int16_t>::max();
     int16_t hi = std::numeric_limits<int16_t>::min();
@@ -69,9 +63,9 @@ void drawTick(Framebuffer& framebuffer, const SegmentView& segments, const DrawS
     auto drawNewWasp = [&] { drawLine(target, wx[0], wy[0], wx[1], wy[1], xorMode, waspColour); };
     // In the xswarm order the bee erase comes after the wasp is drawn and may nick it.
     if (state.xswarmOrder) drawNewWasp();
-    if (erasesBees(segments, state)) drawBees(target, segments.oldBees, 0, count, xorMode, eraseColour);
+    if (erasesBees(segments, state)) drawLines(target, segments.oldBees, 0, count, 0, 0, xorMode, eraseColour);
     if (!state.xswarmOrder) drawNewWasp();
-    drawBees(target, segments.newBees, 0, count, xorMode, beeColour);
+    drawLines(target, segments.newBees, 0, count, 0, 0, xorMode, beeColour);
 }
 
 void SegmentBounds::unite(const SegmentBounds& other) {

@@ -68,15 +68,6 @@ struct MapJob {
         for (int64_t row = firstRow; row < endRow; ++row) job.mergeRow(int32_t(row));
     }
 
-    // Lines are drawn moved by the rectangle's corner, which moves the
-    // pixels they cover and nothing else.
-    void drawLines(const LineTarget& target, const SegmentRows& r, int64_t first, int64_t end, uint8_t value) const {
-        const bool xorMode = state->xorDraw;
-        for (int64_t i = first; i < end; ++i)
-            drawLine(target, r.fromX[i] - rect.x0, r.fromY[i] - rect.y0, r.toX[i] - rect.x0, r.toY[i] - rect.y0,
-                     xorMode, value);
-    }
-
     LineTarget mapTarget(int64_t index) const { return {map(index), mapStride, columns(), 0, rows(), &bins->offsets}; }
 
     // A map's stores overwrite, so it takes the passes in order; within a
@@ -85,7 +76,7 @@ struct MapJob {
     void drawChunks(const LineTarget& target, const SegmentRows& r, std::atomic<int64_t>& next, uint8_t value) const {
         const int64_t count = segments->count;
         for (int64_t first = next.fetch_add(beeChunk); first < count; first = next.fetch_add(beeChunk))
-            drawLines(target, r, first, std::min(count, first + beeChunk), value);
+            drawLines(target, r, first, std::min(count, first + beeChunk), -rect.x0, -rect.y0, state->xorDraw, value);
     }
 
     void eraseIntoMap(int64_t index) const {

@@ -151,23 +151,15 @@ inline void plotOffsets(uint8_t* p, const int32_t* offsets, int32_t count, uint8
     }
 }
 
+// Every segment but the short unclipped ones: the walk, clipped where needed.
 template <bool Xor>
-void drawLineIn(const LineTarget& t, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t colour) {
-    const int32_t xmin = std::min(x1, x2), xmax = std::max(x1, x2);
-    const int32_t ymin = std::min(y1, y2), ymax = std::max(y1, y2);
-    if (ymax < t.lo || ymin >= t.hi || xmax < 0 || xmin >= t.width) return;
-    const bool columnsInside = xmin >= 0 && xmax < t.width;
-    if (columnsInside && ymin >= t.lo && ymax < t.hi) {
-        uint8_t* start = t.pixels + ptrdiff_t(y1) * t.stride + x1;
-        if (const int32_t* offsets = t.offsets ? t.offsets->find(x2 - x1, y2 - y1) : nullptr) {
-            plotOffsets<Xor>(start, offsets, std::max(xmax - xmin, ymax - ymin) + 1, colour);
-            return;
-        }
-        const LineSteps s = lineSteps(x1, y1, x2, y2);
+[[gnu::noinline]] void walkLine(const LineTarget& t, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t colour,
+                                bool columnsInside) {
+    const LineSteps s = lineSteps(x1, y1, x2, y2);
+    if (columnsInside && std::min(y1, y2) >= t.lo && std::max(y1, y2) < t.hi) {
         walk(InsideCursor<Xor>(t, x1, y1, s, colour), s.error, s.count, s);
         return;
     }
-    const LineSteps s = lineSteps(x1, y1, x2, y2);
     // Start the walk at the first step inside the band's rows, with the
     // error term it would have reached there, and stop at the last one.
     const StepRange range = rowsInBand(s, y1, t.lo, t.hi);
@@ -181,6 +173,25 @@ void drawLineIn(const LineTarget& t, int32_t x1, int32_t y1, int32_t x2, int32_t
         walk(InsideCursor<Xor>(t, x, y, s, colour), error, steps, s);
     else
         walk(ClippedCursor<Xor>{t, x, y, s, colour}, error, steps, s);
+}
+
+// Short unclipped segments, nearly all of a swarm's, take the table of
+// offsets here, inlined into the caller's loop over the bees.
+template <bool Xor>
+[[gnu::always_inline]] inline void drawLineIn(const LineTarget& t, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                                              uint8_t colour) {
+    const int32_t xmin = std::min(x1, x2), xmax = std::max(x1, x2);
+    const int32_t ymin = std::min(y1, y2), ymax = std::max(y1, y2);
+    if (ymax < t.lo || ymin >= t.hi || xmax < 0 || xmin >= t.width) return;
+    const bool columnsInside = xmin >= 0 && xmax < t.width;
+    if (columnsInside && ymin >= t.lo && ymax < t.hi) {
+        if (const int32_t* offsets = t.offsets ? t.offsets->find(x2 - x1, y2 - y1) : nullptr) {
+            plotOffsets<Xor>(t.pixels + ptrdiff_t(y1) * t.stride + x1, offsets, std::max(xmax - xmin, ymax - ymin) + 1,
+                             colour);
+            return;
+        }
+    }
+    walkLine<Xor>(t, x1, y1, x2, y2, colour, columnsInside);
 }
 
 }  // namespace
@@ -203,6 +214,26 @@ void drawLine(const LineTarget& target, int32_t x1, int32_t y1, int32_t x2, int3
         drawLineIn<true>(target, x1, y1, x2, y2, colour);
     else
         drawLineIn<false>(target, x1, y1, x2, y2, colour);
+}
+
+namespace {
+
+template <bool Xor>
+void drawLinesIn(const LineTarget& t, const SegmentRows& r, int64_t first, int64_t end, int32_t dx, int32_t dy,
+                 uint8_t colour) {
+    for (int64_t i = first; i < end; ++i)
+        drawLineIn<Xor>(t, r.fromX[i] + dx, r.fromY[i] + dy, r.toX[i] + dx, r.toY[i] + dy, colour);
+}
+
+}  // namespace
+
+void drawLines(const LineTarget& target, const SegmentRows& rows, int64_t first, int64_t end, int32_t dx, int32_t dy,
+               bool xorMode, uint8_t colour) {
+    if (target.empty()) return;
+    if (xorMode)
+        drawLinesIn<true>(target, rows, first, end, dx, dy, colour);
+    else
+        drawLinesIn<false>(target, rows, first, end, dx, dy, colour);
 }
 
 void drawSegment(Framebuffer& framebuffer, int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool xorMode,
