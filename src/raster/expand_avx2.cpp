@@ -29,6 +29,12 @@ __attribute__((target("avx2"))) inline void storeEight(uint32_t* pixels, __m256i
     }
 }
 
+// Whether all 32 indices equal the byte broadcast in `first`.
+__attribute__((target("avx2"))) inline bool sameAs(__m256i first, const uint8_t* indices) {
+    const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(indices));
+    return uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, first))) == 0xFFFFFFFFu;
+}
+
 // The 32 pixels of a block of noise; each line is stored whole at once.
 template <bool streaming>
 __attribute__((target("avx2"))) inline void gatherBlock(const int* table, const uint8_t* indices, uint32_t* pixels) {
@@ -37,30 +43,33 @@ __attribute__((target("avx2"))) inline void gatherBlock(const int* table, const 
     for (int g = 0; g < 4; ++g) storeEight<streaming>(pixels + 8 * g, eights[g]);
 }
 
-// After this many blocks of noise in a row only one block in four is tested.
+// After this many blocks of noise in a row (no group of eight equal indices)
+// only one block in four is tested.
 constexpr int64_t kDeepNoise = 16;
 
 // Expands the whole blocks of 32 pixels and returns how many it expanded,
 // with streaming stores if asked (the destination is then 64-byte aligned).
 // Most of a running saver's frame is background: a block of 32 equal indices
-// is stored as one colour without any lookup, and in a mixed block so is
-// every group of eight that equals the block's first index; only the other
-// groups, and blocks of noise without such a group, pay for gathers.
+// is stored as one colour without any lookup, and so are the blocks of the
+// same index after it, tested with one compare each; in a mixed block every
+// group of eight that equals the block's first index is stored likewise.
+// Only the other groups, and blocks of noise, pay for gathers.
 template <bool streaming>
 __attribute__((target("avx2"))) int64_t expandBlocks(const uint8_t* indices, uint32_t* pixels, int64_t count,
                                                      const uint32_t* palette) {
     const int* table = reinterpret_cast<const int*>(palette);
     int64_t noise = 0;
     int64_t i = 0;
-    for (; i + 32 <= count; i += 32) {
+    while (i + 32 <= count) {
         const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(indices + i));
-        const __m256i equal = _mm256_cmpeq_epi8(block, _mm256_broadcastb_epi8(_mm256_castsi256_si128(block)));
-        const auto same = uint32_t(_mm256_movemask_epi8(equal));
+        const __m256i first = _mm256_broadcastb_epi8(_mm256_castsi256_si128(block));
+        const auto same = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, first)));
         // A group of eight equal to the first index has the top bit of its byte of the mask set.
         if ((same & 0x80808080u) == 0) {
             gatherBlock<streaming>(table, indices + i, pixels + i);
-            if (++noise >= kDeepNoise && i + 128 <= count) {
-                for (int b = 1; b < 4; ++b) gatherBlock<streaming>(table, indices + i + 32 * b, pixels + i + 32 * b);
+            i += 32;
+            if (++noise >= kDeepNoise && i + 96 <= count) {
+                for (int b = 0; b < 3; ++b) gatherBlock<streaming>(table, indices + i + 32 * b, pixels + i + 32 * b);
                 i += 96;
             }
             continue;
@@ -68,13 +77,18 @@ __attribute__((target("avx2"))) int64_t expandBlocks(const uint8_t* indices, uin
         noise = 0;
         const __m256i colour = _mm256_set1_epi32(int(palette[indices[i]]));
         if (same == 0xFFFFFFFFu) {
-            for (int g = 0; g < 4; ++g) storeEight<streaming>(pixels + i + 8 * g, colour);
+            // The blocks of the same index after it need only one compare each.
+            do {
+                for (int g = 0; g < 4; ++g) storeEight<streaming>(pixels + i + 8 * g, colour);
+                i += 32;
+            } while (i + 32 <= count && sameAs(first, indices + i));
             continue;
         }
         for (int g = 0; g < 4; ++g) {
             const bool uniform = ((same >> (8 * g)) & 0xFFu) == 0xFFu;
             storeEight<streaming>(pixels + i + 8 * g, uniform ? colour : gatherEight(table, indices + i + 8 * g));
         }
+        i += 32;
     }
     return i;
 }

@@ -101,10 +101,11 @@
 // The blocks of 32 from I on, then one group of sixteen if that many remain;
 // I ends as the number of pixels done. COUNT is lowered by 32 on the way, so
 // that it is the last start of a whole block. The blocks are stored with
-// `store`, the last sixteen with ordinary stores. After 16 blocks of noise
-// in a row (no group of eight equal indices) only one block in four is
-// tested. The block is loaded once: on random indices the gathers' own loads
-// are the limit.
+// `store`, the last sixteen with ordinary stores. A block of one index is
+// followed by a shorter test of the next against the same index. After 16
+// blocks of noise in a row (no group of eight equal indices) only one block
+// in four is tested. The block is loaded once: on random indices the
+// gathers' own loads are the limit.
         .macro EXPAND_BLOCKS store
         xor NOISE, NOISE
         sub COUNT, 32
@@ -145,12 +146,20 @@
         xor NOISE, NOISE
         cmp BITS_DWORD, -1
         jne 7f
-        BLOCK_COLOUR                        // 32 equal indices
+        BLOCK_COLOUR                        // 32 equal indices, and as many blocks of the same after them
+        vpbroadcastb ymm3, xmm0
+11:
         \store ymmword ptr [DST + 4*I], ymm2
         \store ymmword ptr [DST + 4*I + 32], ymm2
         \store ymmword ptr [DST + 4*I + 64], ymm2
         \store ymmword ptr [DST + 4*I + 96], ymm2
         add I, 32
+        cmp I, COUNT
+        jg 3b
+        vpcmpeqb ymm4, ymm3, ymmword ptr [SRC + I]
+        vpmovmskb BITS_DWORD, ymm4
+        cmp BITS_DWORD, -1
+        je 11b
         jmp 3b
 7:
         BLOCK_COLOUR                        // mixed
