@@ -48,7 +48,8 @@ __attribute__((target("avx2"))) inline void gatherBlock(const int* table, const 
 constexpr int64_t kDeepNoise = 16;
 
 // Expands the whole blocks of 32 pixels and returns how many it expanded,
-// with streaming stores if asked (the destination is then 64-byte aligned).
+// with streaming stores if asked (the destination is then 64-byte aligned),
+// for noise only after a first block of one index.
 // Most of a running saver's frame is background: a block of 32 equal indices
 // is stored as one colour without any lookup, and so are the blocks of the
 // same index after it, tested with one compare each; in a mixed block every
@@ -58,6 +59,7 @@ template <bool streaming>
 __attribute__((target("avx2"))) int64_t expandBlocks(const uint8_t* indices, uint32_t* pixels, int64_t count,
                                                      const uint32_t* palette) {
     const int* table = reinterpret_cast<const int*>(palette);
+    bool background = false;  // a block of one index was seen
     int64_t noise = 0;
     int64_t i = 0;
     while (i + 32 <= count) {
@@ -66,17 +68,20 @@ __attribute__((target("avx2"))) int64_t expandBlocks(const uint8_t* indices, uin
         const auto same = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, first)));
         // A group of eight equal to the first index has the top bit of its byte of the mask set.
         if ((same & 0x80808080u) == 0) {
-            gatherBlock<streaming>(table, indices + i, pixels + i);
-            i += 32;
-            if (++noise >= kDeepNoise && i + 96 <= count) {
-                for (int b = 0; b < 3; ++b) gatherBlock<streaming>(table, indices + i + 32 * b, pixels + i + 32 * b);
-                i += 96;
+            const int64_t blocks = ++noise >= kDeepNoise && i + 128 <= count ? 4 : 1;
+            for (int64_t b = 0; b < blocks; ++b, i += 32) {
+                if (streaming && background) {
+                    gatherBlock<true>(table, indices + i, pixels + i);
+                } else {
+                    gatherBlock<false>(table, indices + i, pixels + i);
+                }
             }
             continue;
         }
         noise = 0;
         const __m256i colour = _mm256_set1_epi32(int(palette[indices[i]]));
         if (same == 0xFFFFFFFFu) {
+            background = true;
             // The blocks of the same index after it need only one compare each.
             do {
                 for (int g = 0; g < 4; ++g) storeEight<streaming>(pixels + i + 8 * g, colour);

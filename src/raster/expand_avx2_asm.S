@@ -11,6 +11,7 @@
 // (all of them when the destination is not 4-byte aligned), then the whole
 // blocks of sixteen after it with streaming stores, which write memory
 // without reading the lines first, and returns the number of pixels done.
+// It streams noise only after a first block of one index.
 //
 // Most of a frame is background: a block of 32 equal indices is stored as one
 // colour without any lookup, and in a mixed block so is every group of eight
@@ -98,89 +99,99 @@
         shr BITS_DWORD, 8
         .endm
 
-// The blocks of 32 from I on, then one group of sixteen if that many remain;
-// I ends as the number of pixels done. COUNT is lowered by 32 on the way, so
-// that it is the last start of a whole block. The blocks are stored with
-// `store`, the last sixteen with ordinary stores. A block of one index is
-// followed by a shorter test of the next against the same index. After 16
-// blocks of noise in a row (no group of eight equal indices) only one block
-// in four is tested. The block is loaded once: on random indices the
-// gathers' own loads are the limit.
-        .macro EXPAND_BLOCKS store
-        xor NOISE, NOISE
-        sub COUNT, 32
-        jmp 3f
-4:
+// The loop over the blocks of 32 from I on, named `name`, entered at its
+// label .L<name>_test; then one group of sixteen if that many remain, and a
+// jump to `exit` with I the number of pixels done. COUNT, lowered by 32
+// beforehand, is the last start of a whole block; NOISE counts the blocks of
+// noise (no group of eight equal indices) in a row.
+//
+// Background is stored with `store` and noise with `noiseStore`; a block of
+// one index goes on in the loop `upgrade` if one is named. The last sixteen
+// take ordinary stores. A block of one index is followed by a shorter test
+// of the next against the same index. After 16 blocks of noise in a row only
+// one block in four is tested. The block is loaded once: on random indices
+// the gathers' own loads are the limit.
+        .macro BLOCK_LOOP name, store, noiseStore, upgrade, exit
+.L\name\()_block:
         vmovdqu ymm0, ymmword ptr [SRC + I]
         vpbroadcastb ymm1, xmm0
         vpcmpeqb ymm1, ymm1, ymm0           // all ones where an index equals the first
         vpmovmskb BITS_DWORD, ymm1
         test BITS_DWORD, 0x80808080         // a group equal throughout has the top bit of its byte set
-        jnz 8f
-        GATHER_SIXTEEN \store, 0            // noise
-        GATHER_SIXTEEN \store, 16
+        jnz .L\name\()_background
+        GATHER_SIXTEEN \noiseStore, 0       // noise
+        GATHER_SIXTEEN \noiseStore, 16
         add I, 32
         inc NOISE
         cmp NOISE, 16
-        jl 3f
+        jl .L\name\()_test
         lea BITS, [I + 64]                  // deep in noise: the next three blocks, if whole, without a test
         cmp BITS, COUNT
-        jg 3f
-        GATHER_SIXTEEN \store, 0
-        GATHER_SIXTEEN \store, 16
-        GATHER_SIXTEEN \store, 32
-        GATHER_SIXTEEN \store, 48
-        GATHER_SIXTEEN \store, 64
-        GATHER_SIXTEEN \store, 80
+        jg .L\name\()_test
+        GATHER_SIXTEEN \noiseStore, 0
+        GATHER_SIXTEEN \noiseStore, 16
+        GATHER_SIXTEEN \noiseStore, 32
+        GATHER_SIXTEEN \noiseStore, 48
+        GATHER_SIXTEEN \noiseStore, 64
+        GATHER_SIXTEEN \noiseStore, 80
         add I, 96
-3:
+.L\name\()_test:
         cmp I, COUNT
-        jle 4b
+        jle .L\name\()_block
         lea BITS, [I - 16]                  // sixteen more if I + 16 <= COUNT + 32
         cmp BITS, COUNT
-        jg 6f
+        jg \exit
         GATHER_SIXTEEN vmovdqu, 0
         add I, 16
-        jmp 6f
-8:                                          // background
+        jmp \exit
+.L\name\()_background:
         xor NOISE, NOISE
         cmp BITS_DWORD, -1
-        jne 7f
+        jne .L\name\()_mixed
         BLOCK_COLOUR                        // 32 equal indices, and as many blocks of the same after them
         vpbroadcastb ymm3, xmm0
-11:
+        .ifnb \upgrade
+        jmp .L\upgrade\()_run
+        .endif
+.L\name\()_run:
         \store ymmword ptr [DST + 4*I], ymm2
         \store ymmword ptr [DST + 4*I + 32], ymm2
         \store ymmword ptr [DST + 4*I + 64], ymm2
         \store ymmword ptr [DST + 4*I + 96], ymm2
         add I, 32
         cmp I, COUNT
-        jg 3b
+        jg .L\name\()_test
         vpcmpeqb ymm4, ymm3, ymmword ptr [SRC + I]
         vpmovmskb BITS_DWORD, ymm4
         cmp BITS_DWORD, -1
-        je 11b
-        jmp 3b
-7:
-        BLOCK_COLOUR                        // mixed
+        je .L\name\()_run
+        jmp .L\name\()_test
+.L\name\()_mixed:
+        BLOCK_COLOUR
         vpmovmskb BITS_DWORD, ymm1
         MIXED_GROUP \store, 0
         MIXED_GROUP \store, 1
         MIXED_GROUP \store, 2
         MIXED_GROUP \store, 3
         add I, 32
-        jmp 3b
-6:
+        jmp .L\name\()_test
         .endm
 
         .text
 FUNCTION_START quillmoorExpandAvx2Blocks
         xor eax, eax
-        EXPAND_BLOCKS vmovdqu
+        xor NOISE, NOISE
+        sub COUNT, 32
+        jmp .Lcached_test
+        BLOCK_LOOP cached, vmovdqu, vmovdqu, , .Lcached_done
+.Lcached_done:
         vzeroupper
         ret
 FUNCTION_END quillmoorExpandAvx2Blocks
 
+// Noise is streamed only after a first block of one index: in rows without
+// background, bound by their gathers, ordinary stores measured faster, the
+// more so on a busy machine.
 FUNCTION_START quillmoorExpandAvx2Stream
         xor eax, eax
 .Lhead:                                     // one pixel at a time up to a 64-byte boundary
@@ -195,7 +206,12 @@ FUNCTION_START quillmoorExpandAvx2Stream
         inc I
         jmp .Lhead
 .Lblocks:
-        EXPAND_BLOCKS vmovntdq
+        xor NOISE, NOISE
+        sub COUNT, 32
+        jmp .Lnoise_test
+        BLOCK_LOOP noise, vmovntdq, vmovdqu, streamed, .Lstreamed_done
+        BLOCK_LOOP streamed, vmovntdq, vmovntdq, , .Lstreamed_done
+.Lstreamed_done:
         sfence                              // the streamed pixels are ordered before the caller's next stores
         vzeroupper
 .Ldone:

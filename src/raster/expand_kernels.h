@@ -18,7 +18,8 @@ int64_t expandAvx2Asm(const uint8_t* indices, uint32_t* pixels, int64_t count, c
 // The hand-written routines behind expandAvx2Asm (expand_avx2_asm.S). Blocks
 // expands the whole blocks of sixteen pixels and returns how many it expanded;
 // Stream first expands the pixels before the destination's next 64-byte
-// boundary, then the whole blocks of sixteen after it with streaming stores.
+// boundary, then the whole blocks of sixteen after it with streaming stores
+// (for noise only after a first block of one index).
 extern "C" int64_t quillmoorExpandAvx2Blocks(const uint8_t* indices, uint32_t* pixels, int64_t count,
                                              const uint32_t* palette);
 extern "C" int64_t quillmoorExpandAvx2Stream(const uint8_t* indices, uint32_t* pixels, int64_t count,
@@ -28,7 +29,10 @@ extern "C" int64_t quillmoorExpandAvx2Stream(const uint8_t* indices, uint32_t* p
 // with streaming stores, which write memory without first reading every line
 // into the cache. A row that long belongs to a frame larger than the caches
 // keep until it is shown (3840 x 1440 gains, 2560 x 1440 loses); shorter
-// rows, and a buffer expanded again and again, stay in the cache.
+// rows, and a buffer expanded again and again, stay in the cache. Noise (no
+// group of eight equal indices) is streamed only after a first block of one
+// index: in rows without background, bound by their gathers, ordinary stores
+// measured faster, the more so on a busy machine.
 constexpr int64_t kStreamingCount = 3072;
 
 // Pixels from `pixels` up to the next 64-byte boundary, at most count; count

@@ -96,16 +96,18 @@ TEST(ExpandKernels, MatchTheReferenceOnRunsOfEqualIndices) {
 
 // Long calls stream their blocks: the pixels before the destination's 64-byte
 // boundary come first, one at a time. Every head length, over content that
-// drives each path: background runs across block boundaries and past the
-// string-store threshold, blocks whose last index alone differs, noise among
-// background, and noise long enough that only every fourth block is tested,
-// followed by background again.
+// drives each path: noise before the first background (stored normally),
+// background runs across block boundaries and past the string-store
+// threshold, blocks whose last index alone differs, noise among background,
+// and noise long enough that only every fourth block is tested, followed by
+// background again.
 std::vector<uint8_t> streamedContent(std::mt19937& random) {
     std::vector<uint8_t> indices;
     auto run = [&](int64_t length, uint8_t value) { indices.insert(indices.end(), size_t(length), value); };
     auto noise = [&](int64_t length) {
         for (int64_t i = 0; i < length; ++i) indices.push_back(uint8_t(random()));
     };
+    noise(700);
     run(100, 0);
     noise(7);
     run(69, 0);
