@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 #include <unistd.h>
 
@@ -75,19 +77,15 @@ Settings swarmOf(int32_t bees) {
     return s;
 }
 
-// Engines are costly to warm up, so the latest one is kept for the repeated
-// calls that Google Benchmark makes with the same arguments.
+// Engines are costly to warm up, so every one is kept for the repeated and
+// interleaved calls that Google Benchmark makes with the same arguments.
 Engine& warmEngine(int32_t bees, int32_t mode) {
-    static std::unique_ptr<Engine> engine;
-    static int32_t engineBees = 0;
-    static int32_t engineMode = -1;
-    if (!engine || engineBees != bees || engineMode != mode) {
-        engine.reset();
+    static std::map<std::pair<int32_t, int32_t>, std::unique_ptr<Engine>> engines;
+    std::unique_ptr<Engine>& engine = engines[{bees, mode}];
+    if (!engine) {
         engine = std::make_unique<Engine>(schedulers().byMode[size_t(mode)].get());
         engine->configure(swarmOf(bees), worldWidth, worldHeight, 96, false, 19920801);
         engine->runTicks(warmUpTicks);
-        engineBees = bees;
-        engineMode = mode;
     }
     return *engine;
 }
@@ -116,9 +114,10 @@ void BM_EngineTick(benchmark::State& state) {
     state.counters["tuned_raster"] = engine.drawingTuner().current();
 }
 
-// The fastest of several runs per row, reported beside their mean: the small
-// swarms take a few microseconds a tick, and a run moves by a tenth with what
-// else the machine does meanwhile.
+// The fastest of several runs per row: the small swarms take a few
+// microseconds a tick, and a run moves by a tenth with what else the machine
+// does meanwhile; the runs of all rows are interleaved (engine_bench.sh), so
+// that no row has the machine to itself.
 double fastest(const std::vector<double>& runs) { return *std::min_element(runs.begin(), runs.end()); }
 
 BENCHMARK(BM_EngineTick)

@@ -14,8 +14,9 @@ run() {
     "$bench" --benchmark_filter="$2" --benchmark_format=csv "${@:3}" 2>/dev/null | grep '^"' >"$work/$1" &&
         [ -s "$work/$1" ] || { echo "engine benchmark $1 failed" >&2; exit 1; }
 }
-# The fastest of five runs per row (BM_EngineTick computes it).
-run ticks 'BM_EngineTick' --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+# The fastest of five runs per row (BM_EngineTick computes it), the runs of all rows in random order.
+run ticks 'BM_EngineTick' --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+    --benchmark_report_aggregates_only=true
 grep '_min"' "$work/ticks" >"$work/fastest" && mv "$work/fastest" "$work/ticks"
 run calibration 'BM_Calibration'
 run memory 'BM_EngineMemory'  # alone: no memory freed by another benchmark is reused
@@ -36,6 +37,10 @@ awk -F, '$9 != "true" {
     if (mode == 0) { plan[bees] = $13 "/" $12; tuned[bees] = $16 "/" $15 }
     if (!(bees in seen)) { seen[bees] = 1; order[++n] = bees }
 } END {
+    # The runs come in random order: rows by swarm size.
+    for (i = 2; i <= n; ++i) for (j = i; j > 1 && order[j - 1] + 0 > order[j] + 0; --j) {
+        t = order[j]; order[j] = order[j - 1]; order[j - 1] = t
+    }
     target["100000"] = ">= 2.5x"; target["1000000"] = ">= 5x"
     for (i = 1; i <= n; ++i) {
         b = order[i]; one = time[b, 1]; worst = 1e300

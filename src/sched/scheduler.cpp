@@ -215,11 +215,20 @@ ThreadPlan Scheduler::planThreads(const SwarmConfig& world, int32_t framebufferW
     const DrawState state = calibrationDrawState();
     const std::vector<int32_t> candidates = threadCandidates(participantCap_);
     std::vector<double> simTime, rasterTime;
+    // Per candidate, the median of its counted iterations: a million bees
+    // give one thread only three, and one tick the system delays must not
+    // decide alone.
+    auto median = [](std::vector<double>& times) {
+        std::sort(times.begin(), times.end());
+        const size_t n = times.size();
+        return n % 2 ? times[n / 2] : 0.5 * (times[n / 2 - 1] + times[n / 2]);
+    };
+    std::vector<double> sims, rasters;
     for (int32_t c : candidates) {
         const int32_t r = std::min(std::max(1, framebuffer.height() / 16), c);
         const double start = platform::nowMicroseconds();
-        double sim = 0.0, raster = 0.0;
-        int counted = 0;
+        sims.clear();
+        rasters.clear();
         for (int iteration = 0; iteration < 40; ++iteration) {
             const double t0 = platform::nowMicroseconds();
             stepSwarm(swarm, kernel, pool_, c);
@@ -231,13 +240,12 @@ ThreadPlan Scheduler::planThreads(const SwarmConfig& world, int32_t framebufferW
             const double t2 = platform::nowMicroseconds();
             swarm.finishTick();
             if (iteration < 2) continue;
-            sim += t1 - t0;
-            raster += t2 - t1;
-            ++counted;
-            if (counted >= 3 && t2 - start > 25000.0) break;
+            sims.push_back(t1 - t0);
+            rasters.push_back(t2 - t1);
+            if (sims.size() >= 3 && t2 - start > 25000.0) break;
         }
-        simTime.push_back(sim / counted);
-        rasterTime.push_back(raster / counted);
+        simTime.push_back(median(sims));
+        rasterTime.push_back(median(rasters));
     }
 
     plan.simThreads = fewestThreadsWithin(candidates, simTime, tolerance());
