@@ -21,14 +21,15 @@ settings() {
     done
 }
 
-# start_saver MONITORS ARGS...: starts /s with the log on and waits for its
+# start_saver MONITORS ARGS...: starts /s with the log on and waits up to 30 s
+# (Direct3D 11 under Wine starts slowly on a busy two-core machine) for its
 # MONITORS windows; sets saver_pid.
 start_saver() {
     local monitors="$1" _; shift
     rm -f "$(log_file)"
     QUILLMOOR_LOG=1 wine "$SCR" /s "$@" >/dev/null 2>&1 &
     saver_pid=$!
-    for _ in $(seq 200); do
+    for _ in $(seq 600); do
         [ "$(log_count '^saver: monitor ')" -ge "$monitors" ] && { sleep 0.3; return 0; }
         sleep 0.05
     done
