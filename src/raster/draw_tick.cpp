@@ -55,6 +55,7 @@ void drawTick(Framebuffer& framebuffer, const SegmentView& segments, const DrawS
     const int16_t* wy = segments.waspY;
     const int64_t count = segments.count;
     const bool xorMode = state.xorDraw;
+    const Plot plot = xorMode ? Plot::Xor : Plot::Store;
     const uint8_t eraseColour = xorMode ? xorValue : backgroundIndex;
     const uint8_t waspColour = xorMode ? xorValue : state.waspIndex;
     const uint8_t beeColour = xorMode ? xorValue : state.beeIndex;
@@ -63,9 +64,9 @@ void drawTick(Framebuffer& framebuffer, const SegmentView& segments, const DrawS
     auto drawNewWasp = [&] { drawLine(target, wx[0], wy[0], wx[1], wy[1], xorMode, waspColour); };
     // In the xswarm order the bee erase comes after the wasp is drawn and may nick it.
     if (state.xswarmOrder) drawNewWasp();
-    if (erasesBees(segments, state)) drawLines(target, segments.oldBees, 0, count, 0, 0, xorMode, eraseColour);
+    if (erasesBees(segments, state)) drawLines(target, segments.oldBees, 0, count, 0, 0, plot, eraseColour);
     if (!state.xswarmOrder) drawNewWasp();
-    drawLines(target, segments.newBees, 0, count, 0, 0, xorMode, beeColour);
+    drawLines(target, segments.newBees, 0, count, 0, 0, plot, beeColour);
 }
 
 void SegmentBounds::unite(const SegmentBounds& other) {

@@ -73,16 +73,20 @@ struct MapJob {
     // A map's stores overwrite, so it takes the passes in order; within a
     // pass, the chunks of bees go to whichever map is being drawn, and a
     // participant slowed down (by a shared core) holds up nobody.
-    void drawChunks(const LineTarget& target, const SegmentRows& r, std::atomic<int64_t>& next, uint8_t value) const {
+    void drawChunks(const LineTarget& target, const SegmentRows& r, std::atomic<int64_t>& next, int32_t dx, int32_t dy,
+                    Plot mode, uint8_t value) const {
         const int64_t count = segments->count;
         for (int64_t first = next.fetch_add(beeChunk); first < count; first = next.fetch_add(beeChunk))
-            drawLines(target, r, first, std::min(count, first + beeChunk), -rect.x0, -rect.y0, state->xorDraw, value);
+            drawLines(target, r, first, std::min(count, first + beeChunk), dx, dy, mode, value);
+    }
+    void drawChunksIntoMap(int64_t index, const SegmentRows& r, std::atomic<int64_t>& next, uint8_t value) const {
+        drawChunks(mapTarget(index), r, next, -rect.x0, -rect.y0, state->xorDraw ? Plot::Xor : Plot::Store, value);
     }
 
     void eraseIntoMap(int64_t index) const {
         uint8_t* m = map(index);
         for (int32_t y = 0; y < rows(); ++y) std::fill_n(m + size_t(y) * size_t(mapStride), columns(), 0);
-        if (erases) drawChunks(mapTarget(index), segments->oldBees, nextBee[0], state->xorDraw ? 1 : beeErased);
+        if (erases) drawChunksIntoMap(index, segments->oldBees, nextBee[0], state->xorDraw ? 1 : beeErased);
     }
 
     void drawIntoMap(int64_t index) const {
@@ -94,8 +98,21 @@ struct MapJob {
         if (index == 0 && !state->xswarmOrder && !xorMode)
             drawLine(target, s.waspX[0] - rect.x0, s.waspY[0] - rect.y0, s.waspX[1] - rect.x0, s.waspY[1] - rect.y0,
                      false, waspDrawn);
-        drawChunks(target, s.newBees, nextBee[1], xorMode ? 1 : beeDrawn);
+        drawChunksIntoMap(index, s.newBees, nextBee[1], xorMode ? 1 : beeDrawn);
     }
+
+    // Without maps, straight into the framebuffer by every participant at
+    // once: each pass stores one value, which the shared stores keep exact.
+    static void eraseShared(void* self, int64_t, int64_t) {
+        const auto& job = *static_cast<const MapJob*>(self);
+        if (job.erases) job.drawChunks(job.framebufferTarget(), job.segments->oldBees, job.nextBee[0], 0, 0, Plot::Shared, 0);
+    }
+    static void drawShared(void* self, int64_t, int64_t) {
+        const auto& job = *static_cast<const MapJob*>(self);
+        job.drawChunks(job.framebufferTarget(), job.segments->newBees, job.nextBee[1], 0, 0, Plot::Shared,
+                       job.state->beeIndex);
+    }
+    LineTarget framebufferTarget() const { return lineTarget(*framebuffer, 0, framebuffer->height()); }
 
     // The first map's row collects the others' (it is cleared again at the
     // next tick), then decides each pixel.
@@ -133,6 +150,21 @@ void drawWaspBeforeMerge(Framebuffer& framebuffer, const SegmentView& s, const D
         drawLine(target, s.waspX[0], s.waspY[0], s.waspX[1], s.waspY[1], xorMode, xorMode ? 1 : state.waspIndex);
 }
 
+// The passes in drawTick's order, the wasp's segments on the calling thread
+// between them: the old one's erase first, the new one before the bee erase
+// in the xswarm order and after it otherwise.
+void drawSharedPasses(WorkerPool& pool, int32_t threads, MapJob& job) {
+    const SegmentView& s = *job.segments;
+    const DrawState& state = *job.state;
+    const LineTarget target = job.framebufferTarget();
+    auto drawNewWasp = [&] { drawLine(target, s.waspX[0], s.waspY[0], s.waspX[1], s.waspY[1], false, state.waspIndex); };
+    if (erasesOldWasp(s, state)) drawLine(target, s.waspX[1], s.waspY[1], s.waspX[2], s.waspY[2], false, 0);
+    if (state.xswarmOrder) drawNewWasp();
+    pool.parallelFor(threads, 1, threads, &MapJob::eraseShared, &job);
+    if (!state.xswarmOrder) drawNewWasp();
+    pool.parallelFor(threads, 1, threads, &MapJob::drawShared, &job);
+}
+
 }  // namespace
 
 DirtyRect drawTickBanded(WorkerPool& pool, int32_t threads, Framebuffer& framebuffer, const SegmentView& segments,
@@ -152,6 +184,13 @@ DirtyRect drawTickBanded(WorkerPool& pool, int32_t threads, Framebuffer& framebu
     job.mapStride = (job.columns() + kMapStrideStep - 1) / kMapStrideStep * kMapStrideStep;
     const size_t mapSize = size_t(job.rows()) * size_t(job.mapStride);
     job.maps = std::clamp<int64_t>(int64_t(kMapBudget / mapSize), 1, threads);
+    // A swarm spread wide (drifting bees) leaves room for fewer maps than
+    // participants; it is drawn straight into the framebuffer, where so
+    // spread a swarm gives the participants few pixels in common.
+    if (!state.xorDraw && job.maps < threads) {
+        drawSharedPasses(pool, threads, job);
+        return job.rect;
+    }
     if (bins.mapBytes < size_t(job.maps) * mapSize) {
         bins.maps.reset();
         bins.mapBytes = 0;

@@ -1,6 +1,7 @@
 #include "raster/line.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdlib>
 #include <utility>
@@ -36,12 +37,19 @@ LineSteps lineSteps(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     return {ady, -ady - bias, bias, 2 * ady, 2 * adx, 0, sy, sx, 0};
 }
 
-template <bool Xor>
+template <Plot Mode>
 inline void plot(uint8_t* p, uint8_t colour) {
-    if constexpr (Xor)
+    if constexpr (Mode == Plot::Xor) {
         *p ^= colour;
-    else
+    } else if constexpr (Mode == Plot::Shared) {
+        // A pixel that holds the colour already is only read, so that the
+        // cores drawing near each other share its cache line instead of
+        // taking it from each other.
+        std::atomic_ref<uint8_t> pixel(*p);
+        if (pixel.load(std::memory_order_relaxed) != colour) pixel.store(colour, std::memory_order_relaxed);
+    } else {
         *p = colour;
+    }
 }
 
 // All ones when a step of the walk also moves along the minor axis. The
@@ -50,7 +58,7 @@ inline void plot(uint8_t* p, uint8_t colour) {
 inline int32_t minorMask(int32_t error) { return ~(error >> 31); }
 
 // Walks pixels known to lie inside the target: no per-pixel test.
-template <bool Xor>
+template <Plot Mode>
 struct InsideCursor {
     uint8_t* p;
     ptrdiff_t major, minor;
@@ -61,13 +69,13 @@ struct InsideCursor {
           major(s.majorX + ptrdiff_t(s.majorY) * t.stride),
           minor(s.minorX + ptrdiff_t(s.minorY) * t.stride),
           colour(c) {}
-    void put() { plot<Xor>(p, colour); }
+    void put() { plot<Mode>(p, colour); }
     void step(int32_t mask) { p += major + (minor & ptrdiff_t(mask)); }
 };
 
 // Plots only the pixels inside the target's columns; used for the few
 // segments that cross the left or right edge.
-template <bool Xor>
+template <Plot Mode>
 struct ClippedCursor {
     const LineTarget& t;
     int32_t x, y;
@@ -75,7 +83,7 @@ struct ClippedCursor {
     uint8_t colour;
 
     void put() {
-        if (uint32_t(x) < uint32_t(t.width)) plot<Xor>(t.pixels + ptrdiff_t(y) * t.stride + x, colour);
+        if (uint32_t(x) < uint32_t(t.width)) plot<Mode>(t.pixels + ptrdiff_t(y) * t.stride + x, colour);
     }
     void step(int32_t mask) { x += s.majorX + (s.minorX & mask), y += s.majorY + (s.minorY & mask); }
 };
@@ -132,32 +140,32 @@ StepRange rowsInBand(const LineSteps& s, int32_t y1, int32_t lo, int32_t hi) {
     return {stepsForMinor(s, from), std::min<int64_t>(stepsForMinor(s, to + 1) - 1, s.count)};
 }
 
-// Stores every offset of a padded table entry without a loop, whose exit
+// Plots every offset of a padded table entry without a loop, whose exit
 // would be mispredicted as often as the segment lengths change. The padding
-// repeats the last pixel, which a plain store may write twice.
-template <size_t... K>
-inline void storeUnrolled(uint8_t* p, const int32_t* offsets, uint8_t colour, std::index_sequence<K...>) {
-    ((p[offsets[K]] = colour), ...);
+// repeats the last pixel, which a store may write twice.
+template <Plot Mode, size_t... K>
+inline void plotUnrolled(uint8_t* p, const int32_t* offsets, uint8_t colour, std::index_sequence<K...>) {
+    (plot<Mode>(p + offsets[K], colour), ...);
 }
 
 // The pixels of a walk are distinct, so these writes are independent of
 // each other and their order does not matter.
-template <bool Xor>
+template <Plot Mode>
 inline void plotOffsets(uint8_t* p, const int32_t* offsets, int32_t count, uint8_t colour) {
-    if constexpr (Xor) {
+    if constexpr (Mode == Plot::Xor) {
         for (int32_t k = 0; k < count; ++k) p[offsets[k]] ^= colour;
     } else {
-        storeUnrolled(p, offsets, colour, std::make_index_sequence<LineOffsets::pixels>{});
+        plotUnrolled<Mode>(p, offsets, colour, std::make_index_sequence<LineOffsets::pixels>{});
     }
 }
 
 // Every segment but the short unclipped ones: the walk, clipped where needed.
-template <bool Xor>
+template <Plot Mode>
 [[gnu::noinline]] void walkLine(const LineTarget& t, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t colour,
                                 bool columnsInside) {
     const LineSteps s = lineSteps(x1, y1, x2, y2);
     if (columnsInside && std::min(y1, y2) >= t.lo && std::max(y1, y2) < t.hi) {
-        walk(InsideCursor<Xor>(t, x1, y1, s, colour), s.error, s.count, s);
+        walk(InsideCursor<Mode>(t, x1, y1, s, colour), s.error, s.count, s);
         return;
     }
     // Start the walk at the first step inside the band's rows, with the
@@ -170,14 +178,14 @@ template <bool Xor>
     const int32_t error = int32_t(s.error + range.first * s.minorTwice - m * s.majorTwice);
     const int32_t steps = int32_t(range.last - range.first);
     if (columnsInside)
-        walk(InsideCursor<Xor>(t, x, y, s, colour), error, steps, s);
+        walk(InsideCursor<Mode>(t, x, y, s, colour), error, steps, s);
     else
-        walk(ClippedCursor<Xor>{t, x, y, s, colour}, error, steps, s);
+        walk(ClippedCursor<Mode>{t, x, y, s, colour}, error, steps, s);
 }
 
 // Short unclipped segments, nearly all of a swarm's, take the table of
 // offsets here, inlined into the caller's loop over the bees.
-template <bool Xor>
+template <Plot Mode>
 [[gnu::always_inline]] inline void drawLineIn(const LineTarget& t, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                                               uint8_t colour) {
     const int32_t xmin = std::min(x1, x2), xmax = std::max(x1, x2);
@@ -186,12 +194,12 @@ template <bool Xor>
     const bool columnsInside = xmin >= 0 && xmax < t.width;
     if (columnsInside && ymin >= t.lo && ymax < t.hi) {
         if (const int32_t* offsets = t.offsets ? t.offsets->find(x2 - x1, y2 - y1) : nullptr) {
-            plotOffsets<Xor>(t.pixels + ptrdiff_t(y1) * t.stride + x1, offsets, std::max(xmax - xmin, ymax - ymin) + 1,
+            plotOffsets<Mode>(t.pixels + ptrdiff_t(y1) * t.stride + x1, offsets, std::max(xmax - xmin, ymax - ymin) + 1,
                              colour);
             return;
         }
     }
-    walkLine<Xor>(t, x1, y1, x2, y2, colour, columnsInside);
+    walkLine<Mode>(t, x1, y1, x2, y2, colour, columnsInside);
 }
 
 }  // namespace
@@ -211,29 +219,30 @@ void drawLine(const LineTarget& target, int32_t x1, int32_t y1, int32_t x2, int3
               uint8_t colour) {
     if (target.empty()) return;
     if (xorMode)
-        drawLineIn<true>(target, x1, y1, x2, y2, colour);
+        drawLineIn<Plot::Xor>(target, x1, y1, x2, y2, colour);
     else
-        drawLineIn<false>(target, x1, y1, x2, y2, colour);
+        drawLineIn<Plot::Store>(target, x1, y1, x2, y2, colour);
 }
 
 namespace {
 
-template <bool Xor>
+template <Plot Mode>
 void drawLinesIn(const LineTarget& t, const SegmentRows& r, int64_t first, int64_t end, int32_t dx, int32_t dy,
                  uint8_t colour) {
     for (int64_t i = first; i < end; ++i)
-        drawLineIn<Xor>(t, r.fromX[i] + dx, r.fromY[i] + dy, r.toX[i] + dx, r.toY[i] + dy, colour);
+        drawLineIn<Mode>(t, r.fromX[i] + dx, r.fromY[i] + dy, r.toX[i] + dx, r.toY[i] + dy, colour);
 }
 
 }  // namespace
 
 void drawLines(const LineTarget& target, const SegmentRows& rows, int64_t first, int64_t end, int32_t dx, int32_t dy,
-               bool xorMode, uint8_t colour) {
+               Plot mode, uint8_t colour) {
     if (target.empty()) return;
-    if (xorMode)
-        drawLinesIn<true>(target, rows, first, end, dx, dy, colour);
-    else
-        drawLinesIn<false>(target, rows, first, end, dx, dy, colour);
+    switch (mode) {
+        case Plot::Store: drawLinesIn<Plot::Store>(target, rows, first, end, dx, dy, colour); break;
+        case Plot::Xor: drawLinesIn<Plot::Xor>(target, rows, first, end, dx, dy, colour); break;
+        case Plot::Shared: drawLinesIn<Plot::Shared>(target, rows, first, end, dx, dy, colour); break;
+    }
 }
 
 void drawSegment(Framebuffer& framebuffer, int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool xorMode,

@@ -358,8 +358,9 @@ TEST(DrawTickBanded, TickAllocatesNothingOnceTheBinsHaveGrown) {
 }
 
 // Made-up segments where the parallel form can go wrong, drawn in parallel
-// and in one pass: many on the same pixels, across the whole framebuffer,
-// outside it, and a dirty rectangle too large for a map per thread.
+// and in one pass, in either wasp order: many on the same pixels, across the
+// whole framebuffer, outside it, and a dirty rectangle too large for a map
+// per thread, which is drawn straight into the framebuffer.
 TEST(DrawTickBanded, SegmentsInOneRowAcrossTheFrameAndOutside) {
     struct Shape {
         const char* name;
@@ -405,15 +406,19 @@ TEST(DrawTickBanded, SegmentsInOneRowAcrossTheFrameAndOutside) {
         view.waspY[0] = 20, view.waspY[1] = 77, view.waspY[2] = 180;
         const int32_t width = shape.width, height = shape.height;
         for (int32_t threads : {2, 3, 7, 16}) {
-            Framebuffer single(width, height), banded(width, height);
-            BandBins bins;
-            DrawState state;
-            for (uint64_t tick = 0; tick < 4; ++tick) {
-                view.tick = tick;
-                state.beeIndex = uint8_t(2 + tick);
-                drawTick(single, view, state, 0, height);
-                EXPECT_EQ(drawTickBanded(pool, threads, banded, view, state, bins), tickDirtyRect(view, width, height));
-                ASSERT_TRUE(sameBytes(single, banded)) << shape.name << ", threads " << threads << ", tick " << tick;
+            for (bool xswarmOrder : {false, true}) {
+                Framebuffer single(width, height), banded(width, height);
+                BandBins bins;
+                DrawState state;
+                state.xswarmOrder = xswarmOrder;
+                for (uint64_t tick = 0; tick < 4; ++tick) {
+                    view.tick = tick;
+                    state.beeIndex = uint8_t(2 + tick);
+                    drawTick(single, view, state, 0, height);
+                    EXPECT_EQ(drawTickBanded(pool, threads, banded, view, state, bins), tickDirtyRect(view, width, height));
+                    ASSERT_TRUE(sameBytes(single, banded))
+                        << shape.name << ", threads " << threads << ", xswarm order " << xswarmOrder << ", tick " << tick;
+                }
             }
         }
     }
