@@ -110,21 +110,31 @@ DirtyRect Engine::tick(const std::optional<WaspPosition>& position) {
     const int32_t s = simulationTuner_.threadsForTick();
     const BeeKernelFn kernel = beeKernelFunction(scheduler_ ? scheduler_->beeKernelId() : 1);
     WorkerPool* pool = scheduler_ ? scheduler_->pool() : nullptr;
-    stepSwarm(swarm_, kernel, pool, s, position);
+    // A parallel step finds the bees' bounds on the way, which spares the
+    // drawing a pass over every bee.
+    const bool parallelStep = s > 1 && pool;
+    SegmentBounds beeBounds;
+    if (parallelStep)
+        beeBounds = stepSwarmFindingBounds(swarm_, kernel, *pool, s, position, chunkBounds_);
+    else
+        stepSwarm(swarm_, kernel, pool, s, position);
     const double t1 = platform::nowMicroseconds();
 
     drawState_.beeIndex = beeColourIndex(drawState_);
     const int32_t r = std::min(std::max(1, framebuffer_.height() / 16), drawingTuner_.threadsForTick());
     const bool banded = r > 1 && pool;
     const SegmentView segments = swarm_.segments();
+    const int32_t width = framebuffer_.width(), height = framebuffer_.height();
     DirtyRect dirty;
     if (banded)
-        dirty = drawTickBanded(*pool, r, framebuffer_, segments, drawState_, bandBins_);
+        dirty = drawTickBanded(*pool, r, framebuffer_, segments, drawState_, bandBins_,
+                               parallelStep ? &beeBounds : nullptr);
     else
-        drawTick(framebuffer_, segments, drawState_, 0, framebuffer_.height());
+        drawTick(framebuffer_, segments, drawState_, 0, height);
     const double t2 = platform::nowMicroseconds();
-    // The banded drawing has computed the rectangle already; it costs a pass over every bee.
-    if (!banded) dirty = tickDirtyRect(segments, framebuffer_.width(), framebuffer_.height());
+    // The banded drawing has computed the rectangle already; otherwise it costs a pass over every bee.
+    if (!banded)
+        dirty = parallelStep ? tickDirtyRect(segments, beeBounds, width, height) : tickDirtyRect(segments, width, height);
     swarm_.finishTick();
 
     simulationTuner_.recordTick(s, t1 - t0);

@@ -66,6 +66,7 @@ private:
     ThreadTuner simulationTuner_;
     ThreadTuner drawingTuner_;
     BandBins bandBins_;
+    std::vector<SegmentBounds> chunkBounds_;  // scratch of the parallel step
 };
 
 // The bee count that configure would use for this layout.

@@ -55,8 +55,9 @@ struct BandBins {
 };
 
 // drawTick over all rows with `threads` participants; returns the tick's
-// dirty rectangle, which it needs anyway.
+// dirty rectangle, which it needs anyway. `beeBounds`, when given, are the
+// segmentBounds of all bees, found already.
 DirtyRect drawTickBanded(WorkerPool& pool, int32_t threads, Framebuffer& framebuffer, const SegmentView& segments,
-                         const DrawState& state, BandBins& bins);
+                         const DrawState& state, BandBins& bins, const SegmentBounds* beeBounds = nullptr);
 
 }  // namespace quillmoor

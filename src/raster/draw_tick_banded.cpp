@@ -168,16 +168,20 @@ void drawSharedPasses(WorkerPool& pool, int32_t threads, MapJob& job) {
 }  // namespace
 
 DirtyRect drawTickBanded(WorkerPool& pool, int32_t threads, Framebuffer& framebuffer, const SegmentView& segments,
-                         const DrawState& state, BandBins& bins) {
+                         const DrawState& state, BandBins& bins, const SegmentBounds* beeBounds) {
     threads = std::max(threads, 1);
     const int64_t chunks = kChunksPerThread * threads;
     const int64_t boundParts = std::min<int64_t>(chunks, std::max<int64_t>(segments.count, 1));
     MapJob job{&framebuffer, &segments, &state, &bins, {}, 0, boundParts, 0, erasesBees(segments, state),
                std::max<int64_t>(kMinBeeChunk, segments.count / chunks)};
-    if (bins.partBounds.size() < size_t(boundParts)) bins.partBounds.resize(size_t(boundParts));
-    pool.parallelFor(boundParts, 1, threads, &MapJob::bounds, &job);
     SegmentBounds bounds;
-    for (int64_t part = 0; part < boundParts; ++part) bounds.unite(bins.partBounds[size_t(part)]);
+    if (beeBounds) {
+        bounds = *beeBounds;
+    } else {
+        if (bins.partBounds.size() < size_t(boundParts)) bins.partBounds.resize(size_t(boundParts));
+        pool.parallelFor(boundParts, 1, threads, &MapJob::bounds, &job);
+        for (int64_t part = 0; part < boundParts; ++part) bounds.unite(bins.partBounds[size_t(part)]);
+    }
     job.rect = tickDirtyRect(segments, bounds, framebuffer.width(), framebuffer.height());
     if (job.rect.empty()) return job.rect;
 

@@ -1,5 +1,7 @@
 #include "sched/parallel_step.h"
 
+#include <algorithm>
+
 #include "sched/thread_tuner.h"
 #include "sched/worker_pool.h"
 
@@ -10,10 +12,16 @@ namespace {
 struct SimulationChunks {
     Swarm* swarm;
     BeeKernelFn kernel;
+    // Per chunk of `grain` bees, when they are wanted, of the segments the
+    // view shows once the bees have stepped.
+    SegmentBounds* bounds = nullptr;
+    const SegmentView* segments = nullptr;
+    int64_t grain = 1;
 
     static void run(void* self, int64_t first, int64_t end) {
         auto* chunks = static_cast<SimulationChunks*>(self);
         chunks->swarm->stepBees(first, end, chunks->kernel);
+        if (chunks->bounds) chunks->bounds[first / chunks->grain] = segmentBounds(*chunks->segments, first, end);
     }
 };
 
@@ -28,6 +36,22 @@ void stepSwarm(Swarm& swarm, BeeKernelFn kernel, WorkerPool* pool, int32_t threa
     }
     SimulationChunks chunks{&swarm, kernel};
     pool->parallelFor(swarm.count(), beeGrain(swarm.count(), threads), threads, &SimulationChunks::run, &chunks);
+}
+
+SegmentBounds stepSwarmFindingBounds(Swarm& swarm, BeeKernelFn kernel, WorkerPool& pool, int32_t threads,
+                                     const std::optional<WaspPosition>& position,
+                                     std::vector<SegmentBounds>& chunkBounds) {
+    swarm.stepWasp(position);
+    const int64_t grain = beeGrain(swarm.count(), threads);
+    const size_t chunks = size_t((swarm.count() + grain - 1) / grain);
+    // Cleared: a pool without helpers makes one call for all bees.
+    chunkBounds.assign(std::max(chunkBounds.size(), chunks), SegmentBounds{});
+    const SegmentView segments = swarm.segments();  // rows that do not move while the bees step
+    SimulationChunks job{&swarm, kernel, chunkBounds.data(), &segments, grain};
+    pool.parallelFor(swarm.count(), grain, threads, &SimulationChunks::run, &job);
+    SegmentBounds bounds;
+    for (size_t c = 0; c < chunks; ++c) bounds.unite(chunkBounds[c]);
+    return bounds;
 }
 
 }  // namespace quillmoor

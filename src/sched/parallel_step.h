@@ -1,8 +1,10 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "engine/swarm.h"
+#include "raster/draw_tick.h"
 
 namespace quillmoor {
 
@@ -13,5 +15,13 @@ class WorkerPool;
 // else in chunks of beeGrain bees with `threads` participants.
 void stepSwarm(Swarm& swarm, BeeKernelFn kernel, WorkerPool* pool, int32_t threads,
                const std::optional<WaspPosition>& position = std::nullopt);
+
+// stepSwarm in chunks on `threads` participants (at least 2) that also
+// returns the bounds of the tick's bee segments, which the drawing needs:
+// every chunk finds them right after its step, while its bees are in the
+// cache. `chunkBounds` is scratch that only grows.
+SegmentBounds stepSwarmFindingBounds(Swarm& swarm, BeeKernelFn kernel, WorkerPool& pool, int32_t threads,
+                                     const std::optional<WaspPosition>& position,
+                                     std::vector<SegmentBounds>& chunkBounds);
 
 }  // namespace quillmoor

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <tuple>
 
 #include "engine/bee_kernels.h"
 #include "engine/engine.h"
@@ -132,6 +133,30 @@ TEST_F(EngineDeterminism, TwoHundredThousandBees) {
 // Every thread count of the parallel simulation and drawing from 1 to 16 and
 // all processors, against one thread with the reference kernel, tick by
 // tick: framebuffer bytes and dirty rectangles.
+// The bounds a parallel step finds are those of all bees, also when the pool
+// has no helpers (one call for every bee) and the scratch holds the chunks
+// of a larger swarm stepped before.
+TEST(ParallelTick, BoundsFoundWhileSteppingAreThoseOfAllBees) {
+    std::vector<SegmentBounds> chunkBounds;
+    for (int32_t workers : {3, 0}) {
+        WorkerPool pool(workers);
+        for (int32_t bees : {5000, 300}) {
+            SCOPED_TRACE(testing::Message() << "workers " << workers << ", bees " << bees);
+            SwarmConfig c;
+            c.width = 400, c.height = 300, c.bees = bees, c.trail = 3, c.seed = 99;
+            Swarm swarm;
+            swarm.init(c);
+            for (int tick = 0; tick < 5; ++tick) {
+                const SegmentBounds found =
+                    stepSwarmFindingBounds(swarm, beeKernelFunction(1), pool, 4, std::nullopt, chunkBounds);
+                const SegmentBounds all = segmentBounds(swarm.segments(), 0, swarm.count());
+                ASSERT_EQ(std::tie(found.x0, found.x1, found.y0, found.y1), std::tie(all.x0, all.x1, all.y0, all.y1));
+                swarm.finishTick();
+            }
+        }
+    }
+}
+
 TEST(ParallelTick, IdenticalForEveryThreadCount) {
     struct Case {
         const char* name;
@@ -190,14 +215,23 @@ TEST(ParallelTick, IdenticalForEveryThreadCount) {
                 many.init(c.config);
                 Framebuffer want(c.config.width, c.config.height), got(c.config.width, c.config.height);
                 BandBins bins;
+                std::vector<SegmentBounds> chunkBounds;
                 for (int tick = 0; tick < std::min(c.ticks, tickLimit); ++tick) {
                     stepSwarm(one, reference, nullptr, 1);
-                    stepSwarm(many, fastest, &pool, threads);
+                    // Every other tick the step finds the bounds for the drawing, as an engine's does.
+                    SegmentBounds bounds;
+                    const bool finding = threads > 1 && tick % 2 == 1;
+                    if (finding)
+                        bounds = stepSwarmFindingBounds(many, fastest, pool, threads, std::nullopt, chunkBounds);
+                    else
+                        stepSwarm(many, fastest, &pool, threads);
                     state.beeIndex = uint8_t(2 + tick % 60);
                     drawTick(want, one.segments(), state, 0, want.height());
                     const DirtyRect expected = tickDirtyRect(one.segments(), want.width(), want.height());
-                    const DirtyRect rect = threads == 1 ? tickDirtyRect(many.segments(), got.width(), got.height())
-                                                        : drawTickBanded(pool, threads, got, many.segments(), state, bins);
+                    const DirtyRect rect =
+                        threads == 1 ? tickDirtyRect(many.segments(), got.width(), got.height())
+                                     : drawTickBanded(pool, threads, got, many.segments(), state, bins,
+                                                      finding ? &bounds : nullptr);
                     if (threads == 1) drawTick(got, many.segments(), state, 0, got.height());
                     ASSERT_EQ(rect, expected) << "tick " << tick;
                     ASSERT_EQ(0, std::memcmp(got.pixels(), want.pixels(), size_t(got.size()))) << "tick " << tick;
