@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace quillmoor {
 
@@ -17,6 +18,8 @@ void ThreadTuner::init(std::vector<int32_t> candidates, int32_t planned, double 
     probeTicksLeft_ = 0;
     rotation_ = 0;
     lastProbeWasOne_ = false;
+    recheck_ = -1;
+    probeIsRecheck_ = false;
 }
 
 size_t ThreadTuner::nearest(int32_t count) const {
@@ -31,6 +34,11 @@ int32_t ThreadTuner::threadsForTick() {
     if (!enabled_) return current();
     ++ticks_;
     if (probeIndex_ >= 0) return candidates_[size_t(probeIndex_)];
+    if (recheck_ >= 0 && ticks_ >= recheckAt_) {
+        startProbe(std::exchange(recheck_, -1));
+        probeIsRecheck_ = true;
+        return candidates_[size_t(probeIndex_)];
+    }
     if (ticks_ % probeEvery != 0) return current();
     startProbe(nextProbe());
     return candidates_[size_t(probeIndex_)];
@@ -91,6 +99,7 @@ void ThreadTuner::endProbe(double average, int32_t samples) {
 void ThreadTuner::startProbe(int32_t index) {
     probeIndex_ = index;
     probeTicksLeft_ = probeTicks;
+    probeIsRecheck_ = false;
 }
 
 int32_t ThreadTuner::choice() const {
@@ -108,7 +117,19 @@ int32_t ThreadTuner::choice() const {
     return current_;
 }
 
-void ThreadTuner::decide() { current_ = choice(); }
+// A switch weighs a fresh probe against a running average that may still
+// hold the swarm's previous state (drifting bees come and go), so the count
+// left behind is measured once more soon after: a wrong switch then lasts a
+// few ticks instead of a whole rotation.
+void ThreadTuner::decide() {
+    const int32_t before = current_;
+    current_ = choice();
+    if (current_ != before && !probeIsRecheck_) {
+        recheck_ = before;
+        recheckAt_ = ticks_ + recheckDelay;
+    }
+    probeIsRecheck_ = false;
+}
 
 std::vector<int32_t> threadCandidates(int32_t participantCap) {
     std::vector<int32_t> candidates{1};

@@ -4,7 +4,8 @@
 // ticks, switching when one is measurably better. One thread is the baseline:
 // while more are in use, every other probe is of one thread. A count whose
 // running average falls behind another count's last measurement has that
-// count probed at once, and gives way if the probe confirms it. A probe whose first
+// count probed at once, and gives way if the probe confirms it; after any
+// switch the count left behind is probed once more. A probe whose first
 // sample takes more than twice the current count's average ends there. A tick
 // the system delays (a worker not scheduled) must not decide alone: a probe
 // counts the median of its ticks, and a running average takes a tick as at
@@ -21,6 +22,7 @@ public:
     static constexpr uint64_t probeEvery = 240;
     static constexpr int32_t probeTicks = 6;
     static constexpr double probeAbortFactor = 2.0;
+    static constexpr uint64_t recheckDelay = 2 * probeTicks;  // ticks after a switch until the count left is probed
 
     ThreadTuner() { init({}, 1, 1.1, false); }
 
@@ -55,6 +57,9 @@ private:
     std::array<double, probeTicks> probeSamples_{};
     int64_t rotation_ = 0;
     bool lastProbeWasOne_ = false;  // while more than one thread is current, probes alternate with one thread
+    int32_t recheck_ = -1;          // the count a switch left, to be probed again at recheckAt_
+    uint64_t recheckAt_ = 0;
+    bool probeIsRecheck_ = false;   // such a probe's outcome schedules no further one
 };
 
 // 1, 2, 4, 8, ... below the cap, then the cap itself (when at least 2).

@@ -141,6 +141,28 @@ TEST(ThreadTuner, AnOldTimeIsMeasuredAgainBeforeASwitch) {
     EXPECT_EQ(std::count(used.begin(), used.end(), 1), 1);  // the probe ends after its first tick
 }
 
+// One thread wins while eight threads are briefly slow, and the swarm goes
+// back at once: eight threads, left with their slow average, are measured
+// again a few ticks after the switch instead of at their turn in the rotation.
+TEST(ThreadTuner, ASwitchIsCheckedByMeasuringTheCountLeftBehind) {
+    ThreadTuner t;
+    t.init({1, 2, 4, 8}, 8, 1.0, true);
+    static bool slow = false;
+    slow = false;
+    const auto cost = [](int32_t c) { return c == 8 ? (slow ? 900.0 : 300.0) : c == 1 ? 760.0 : 2000.0; };
+    drive(t, 250, cost);  // one thread probed at tick 240
+    ASSERT_EQ(t.current(), 8);
+    slow = true;
+    for (int i = 0; i < 100 && t.current() == 8; ++i) {
+        const int32_t c = t.threadsForTick();
+        t.recordTick(c, cost(c));
+    }
+    ASSERT_EQ(t.current(), 1);
+    slow = false;
+    drive(t, 2 * ThreadTuner::recheckDelay + ThreadTuner::probeTicks, cost);
+    EXPECT_EQ(t.current(), 8);
+}
+
 // Ticks the system delays (here 40 times the usual cost) decide nothing alone:
 // two in the current count's running average, or two of a probe's six.
 TEST(ThreadTuner, DelayedTicksDoNotDecide) {
