@@ -32,7 +32,15 @@ watch() {
     rm -rf "$pictures"
     timeout 120 wine "$SCR" "$mode" "$@" >/dev/null 2>&1 &
     watch_pid=$!
-    xwin=$(timeout 60 xdotool search --sync --name '^Quillmoor — ' 2>/dev/null | head -1)
+    # Polled rather than --sync: a search fails outright when a window it
+    # lists goes away meanwhile, as the previous program's windows may.
+    local _
+    xwin=
+    for _ in $(seq 300); do
+        xwin=$(xdotool search --name '^Quillmoor — ' 2>/dev/null | head -1)
+        [ -n "$xwin" ] && break
+        sleep 0.2
+    done
     [ -n "$xwin" ] || fail "/watch $*: no window"
     wait_log 'surface 0: threads' || fail "/watch $*: no surface lines in: $(log_text)"
 }
