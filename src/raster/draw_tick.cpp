@@ -47,26 +47,41 @@ bool erasesOldWasp(const SegmentView& segments, const DrawState& state) {
     return !state.xswarmOrder || segments.tick >= 1;
 }
 
+void drawInTickOrder(const LineTarget& target, const SegmentView& s, const DrawState& state, const BeePasses& bees) {
+    const bool xorMode = state.xorDraw;
+    auto drawNewWasp = [&] {
+        drawLine(target, s.waspX[0], s.waspY[0], s.waspX[1], s.waspY[1], xorMode, xorMode ? xorValue : state.waspIndex);
+    };
+    if (erasesOldWasp(s, state))
+        drawLine(target, s.waspX[1], s.waspY[1], s.waspX[2], s.waspY[2], xorMode, xorMode ? xorValue : backgroundIndex);
+    if (state.xswarmOrder) drawNewWasp();
+    if (erasesBees(s, state)) bees.erase(bees.context);
+    if (!state.xswarmOrder) drawNewWasp();
+    bees.draw(bees.context);
+}
+
 void drawTick(Framebuffer& framebuffer, const SegmentView& segments, const DrawState& state, int32_t lo, int32_t hi) {
+    struct OnePass {
+        LineTarget target;
+        const SegmentView* segments;
+        Plot plot;
+        uint8_t eraseColour, beeColour;
+
+        static void erase(void* self) {
+            const auto& p = *static_cast<const OnePass*>(self);
+            drawLines(p.target, p.segments->oldBees, 0, p.segments->count, 0, 0, p.plot, p.eraseColour);
+        }
+        static void draw(void* self) {
+            const auto& p = *static_cast<const OnePass*>(self);
+            drawLines(p.target, p.segments->newBees, 0, p.segments->count, 0, 0, p.plot, p.beeColour);
+        }
+    };
     const LineTarget target = lineTarget(framebuffer, lo, hi);
     if (target.empty()) return;
-
-    const int16_t* wx = segments.waspX;
-    const int16_t* wy = segments.waspY;
-    const int64_t count = segments.count;
     const bool xorMode = state.xorDraw;
-    const Plot plot = xorMode ? Plot::Xor : Plot::Store;
-    const uint8_t eraseColour = xorMode ? xorValue : backgroundIndex;
-    const uint8_t waspColour = xorMode ? xorValue : state.waspIndex;
-    const uint8_t beeColour = xorMode ? xorValue : state.beeIndex;
-
-    if (erasesOldWasp(segments, state)) drawLine(target, wx[1], wy[1], wx[2], wy[2], xorMode, eraseColour);
-    auto drawNewWasp = [&] { drawLine(target, wx[0], wy[0], wx[1], wy[1], xorMode, waspColour); };
-    // In the xswarm order the bee erase comes after the wasp is drawn and may nick it.
-    if (state.xswarmOrder) drawNewWasp();
-    if (erasesBees(segments, state)) drawLines(target, segments.oldBees, 0, count, 0, 0, plot, eraseColour);
-    if (!state.xswarmOrder) drawNewWasp();
-    drawLines(target, segments.newBees, 0, count, 0, 0, plot, beeColour);
+    OnePass pass{target, &segments, xorMode ? Plot::Xor : Plot::Store, xorMode ? xorValue : backgroundIndex,
+                 xorMode ? xorValue : state.beeIndex};
+    drawInTickOrder(target, segments, state, {&OnePass::erase, &OnePass::draw, &pass});
 }
 
 void SegmentBounds::unite(const SegmentBounds& other) {

@@ -9,6 +9,7 @@
 #include "raster/dirty_rect.h"
 #include "raster/draw_state.h"
 #include "raster/framebuffer.h"
+#include "raster/line.h"
 #include "raster/line_offsets.h"
 #include "raster/segment_view.h"
 
@@ -19,6 +20,19 @@ class WorkerPool;
 // Draws one tick, after the swarm steps and before the tick counter moves,
 // restricted to rows [lo, hi).
 void drawTick(Framebuffer& framebuffer, const SegmentView& segments, const DrawState& state, int32_t lo, int32_t hi);
+
+// The bee passes of a tick, over all bees, however they are divided.
+struct BeePasses {
+    void (*erase)(void* context);
+    void (*draw)(void* context);
+    void* context;
+};
+
+// One tick's passes in their order on target: the old wasp's erase, the bee
+// erase when the tick has one, the bee draw; the new wasp before the bee
+// erase in the xswarm order (which may nick it) and after it otherwise.
+void drawInTickOrder(const LineTarget& target, const SegmentView& segments, const DrawState& state,
+                     const BeePasses& bees);
 
 // Whether this tick erases the bees' oldest segments, and the wasp's.
 bool erasesBees(const SegmentView& segments, const DrawState& state);

@@ -105,7 +105,7 @@ struct MapJob {
     // once: each pass stores one value, which the shared stores keep exact.
     static void eraseShared(void* self, int64_t, int64_t) {
         const auto& job = *static_cast<const MapJob*>(self);
-        if (job.erases) job.drawChunks(job.framebufferTarget(), job.segments->oldBees, job.nextBee[0], 0, 0, Plot::Shared, 0);
+        job.drawChunks(job.framebufferTarget(), job.segments->oldBees, job.nextBee[0], 0, 0, Plot::Shared, 0);
     }
     static void drawShared(void* self, int64_t, int64_t) {
         const auto& job = *static_cast<const MapJob*>(self);
@@ -150,19 +150,25 @@ void drawWaspBeforeMerge(Framebuffer& framebuffer, const SegmentView& s, const D
         drawLine(target, s.waspX[0], s.waspY[0], s.waspX[1], s.waspY[1], xorMode, xorMode ? 1 : state.waspIndex);
 }
 
-// The passes in drawTick's order, the wasp's segments on the calling thread
-// between them: the old one's erase first, the new one before the bee erase
-// in the xswarm order and after it otherwise.
+// Each bee pass over the pool, the wasp's segments on the calling thread
+// between them.
 void drawSharedPasses(WorkerPool& pool, int32_t threads, MapJob& job) {
-    const SegmentView& s = *job.segments;
-    const DrawState& state = *job.state;
-    const LineTarget target = job.framebufferTarget();
-    auto drawNewWasp = [&] { drawLine(target, s.waspX[0], s.waspY[0], s.waspX[1], s.waspY[1], false, state.waspIndex); };
-    if (erasesOldWasp(s, state)) drawLine(target, s.waspX[1], s.waspY[1], s.waspX[2], s.waspY[2], false, 0);
-    if (state.xswarmOrder) drawNewWasp();
-    pool.parallelFor(threads, 1, threads, &MapJob::eraseShared, &job);
-    if (!state.xswarmOrder) drawNewWasp();
-    pool.parallelFor(threads, 1, threads, &MapJob::drawShared, &job);
+    struct Passes {
+        WorkerPool* pool;
+        int32_t threads;
+        MapJob* job;
+
+        static void erase(void* self) {
+            const auto& p = *static_cast<const Passes*>(self);
+            p.pool->parallelFor(p.threads, 1, p.threads, &MapJob::eraseShared, p.job);
+        }
+        static void draw(void* self) {
+            const auto& p = *static_cast<const Passes*>(self);
+            p.pool->parallelFor(p.threads, 1, p.threads, &MapJob::drawShared, p.job);
+        }
+    };
+    Passes passes{&pool, threads, &job};
+    drawInTickOrder(job.framebufferTarget(), *job.segments, *job.state, {&Passes::erase, &Passes::draw, &passes});
 }
 
 }  // namespace
