@@ -11,29 +11,7 @@ pending_key='HKCU\Software\Quillmoor\Pending'
 out=$(mktemp -d)
 trap 'rm -rf "$out"; e2e_cleanup' EXIT
 
-# remove_key KEY: deletes it and makes sure it is gone (a delete under Wine
-# has been seen to leave the old values behind once).
-remove_key() {
-    local _
-    for _ in 1 2 3 4 5; do
-        wine reg delete "$1" /f >/dev/null 2>&1
-        wine reg query "$1" >/dev/null 2>&1 || return 0
-        sleep 0.2
-    done
-    fail "$1 could not be deleted"
-}
-# settings KEY NAME=VALUE...: replaces KEY by exactly these values (no values: no key).
-settings() {
-    local key="$1" pair type count; shift
-    remove_key "$key"
-    for pair in "$@"; do
-        type=REG_DWORD; [ "${pair%%=*}" = CustomPalette ] && type=REG_SZ
-        wine reg add "$key" /v "${pair%%=*}" /t "$type" /d "${pair#*=}" /f >/dev/null 2>&1 || fail "reg add $pair"
-    done
-    count=$(wine reg query "$key" 2>/dev/null | grep -c ' REG_')
-    [ "$count" -eq $# ] || fail "$key holds $count values instead of $#: $*"
-}
-no_settings() { remove_key "$main_key"; }
+no_settings() { reg_replace "$main_key"; }
 
 winpath() { local p="${1//\//\\}"; echo "Z:$p"; }
 # capture FILE ARGS...: runs the capture into FILE; the exit code is the program's.
@@ -70,19 +48,19 @@ if expect_capture default 1152x900; then
     capture "$out/again.png"
     [ "$(pixels "$out/again.png")" = "$(pixels "$f")" ] && pass "default: a second run is identical" ||
         fail "default: a second run differs"
-    settings "$main_key" Seed=12345
+    reg_replace "$main_key" Seed=12345
     capture "$out/seed.png"
     [ -s "$out/seed.png" ] && [ "$(pixels "$out/seed.png")" != "$(pixels "$f")" ] &&
         pass "another Seed gives another frame" || fail "another Seed gives the same frame"
 fi
 
 # -- sizes and tick counts
-settings "$main_key" PixelScale=2
+reg_replace "$main_key" PixelScale=2
 expect_capture pixel-scale-2 576x450
-settings "$main_key" DisplayMode=1
+reg_replace "$main_key" DisplayMode=1
 expect_capture historical 1152x900
 # One image pixel per logical pixel: the same world at scale 2 gives the same frame.
-settings "$main_key" DisplayMode=1 PixelScale=2
+reg_replace "$main_key" DisplayMode=1 PixelScale=2
 expect_capture historical-scale-2 1152x900 /size:2304x1800
 [ "$(pixels "$out/historical-scale-2.png")" = "$(pixels "$out/historical.png")" ] &&
     pass "historical at scale 2: the frame of scale 1" || fail "historical at scale 2 differs from scale 1"
@@ -96,7 +74,7 @@ expect_capture ticks-10000 1152x900 /ticks:10000
     pass "/ticks changes the frame" || fail "/ticks:1 and /ticks:10000 give the same frame"
 
 # -- a custom palette shows its own colours and nothing else
-settings "$main_key" ColorPreset=3 'CustomPalette=#123456;#654321' BackgroundColor=0x0A0B0C WaspColor=0xF0E0D0 Trail=4
+reg_replace "$main_key" ColorPreset=3 'CustomPalette=#123456;#654321' BackgroundColor=0x0A0B0C WaspColor=0xF0E0D0 Trail=4
 if expect_capture custom 1152x900; then
     f="$out/custom.png"
     [ "$(colours "$f")" = "0A0B0CFF 123456FF 654321FF F0E0D0FF" ] && pass "custom: exactly its four colours" ||
@@ -106,11 +84,11 @@ if expect_capture custom 1152x900; then
 fi
 
 # -- /pending: the pending key when present, else the main key
-settings "$main_key" PixelScale=4
-settings "$pending_key" PixelScale=2
+reg_replace "$main_key" PixelScale=4
+reg_replace "$pending_key" PixelScale=2
 expect_capture pending 576x450 /pending
 expect_capture main-without-pending-switch 288x225
-remove_key "$pending_key"
+reg_replace "$pending_key"
 expect_capture pending-missing 288x225 /pending
 no_settings
 
@@ -147,7 +125,7 @@ golden() {
     local name="$1" want_size="$2" want="$3" args=() f got; shift 3
     while [ $# -gt 0 ] && [ "$1" != -- ]; do args+=("$1"); shift; done
     shift
-    settings "$main_key" "$@"
+    reg_replace "$main_key" "$@"
     f="$out/golden-$name.png"
     expect_capture "golden-$name" "$want_size" "${args[@]}" || return
     got=$(pixels "$f")

@@ -30,6 +30,6 @@ qm_display_up 3200x1080
 qm_two_monitors || fail "two monitors could not be set up"
 run_tests "two monitors" 'MonitorsWin.*' 0
 # One DPI for every monitor, read by each new process.
-wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
+reg_set 'HKCU\Control Panel\Desktop' LogPixels=144
 run_tests "two monitors at 144 DPI" 'MonitorsWin.*' 0
 finish

@@ -19,3 +19,42 @@ finish() { [ "$failures" -eq 0 ] && echo "all passed" || echo "$failures failed"
 
 e2e_cleanup() { qm_prefix_down; qm_display_down; }
 trap e2e_cleanup EXIT
+
+# reg_replace KEY [NAME=VALUE...]: KEY (with its subkeys) holds exactly these
+# values afterwards; no values: no key. reg_set KEY NAME=VALUE...: these values
+# set, the others kept. Numbers are written as REG_DWORD, other text as REG_SZ.
+# One import, read back: single `wine reg` calls have failed now and then on a
+# loaded machine, so a mismatch is retried before it fails the test.
+reg_replace() { reg_write replace "$@"; }
+reg_set() { reg_write set "$@"; }
+reg_write() {
+    local mode="$1" key="$2" file want="" got pair name value _; shift 2
+    local full="HKEY_CURRENT_USER${key#HKCU}"
+    file=$(mktemp "${TMPDIR:-/tmp}/quillmoor-XXXXXX.reg")
+    {
+        printf 'Windows Registry Editor Version 5.00\r\n'
+        [ "$mode" = replace ] && printf '\r\n[-%s]\r\n' "$full"
+        [ $# -gt 0 ] && printf '\r\n[%s]\r\n' "$full"
+        for pair in "$@"; do
+            name=${pair%%=*} value=${pair#*=}
+            if [[ $value =~ ^(0x[0-9A-Fa-f]+|[0-9]+)$ ]]; then
+                printf '"%s"=dword:%08x\r\n' "$name" $((value))
+                want+="$name REG_DWORD $(printf '0x%x' $((value)))"$'\n'
+            else
+                printf '"%s"="%s"\r\n' "$name" "$value"
+                want+="$name REG_SZ $value"$'\n'
+            fi
+        done
+    } >"$file"
+    want=$(sort <<<"$want" | sed '/^$/d')
+    for _ in 1 2 3 4 5; do
+        wine regedit /s "Z:${file//\//\\}" >/dev/null 2>&1
+        got=$(wine reg query "$key" 2>/dev/null | tr -d '\r' | awk '$2 ~ /^REG_/ { $1 = $1; print }' | sort)
+        [ "$mode" = set ] && got=$(grep -Fx -f <(echo "$want") <<<"$got")
+        [ "$got" = "$want" ] && { rm -f "$file"; return 0; }
+        sleep 0.3
+    done
+    rm -f "$file"
+    fail "$key: wanted [${want//$'\n'/, }], holds [${got//$'\n'/, }]"
+    return 1
+}

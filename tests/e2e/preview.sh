@@ -10,7 +10,6 @@ work=$(mktemp -d)
 trap 'exec 3>&- 2>/dev/null; rm -rf "$work"; e2e_cleanup' EXIT
 
 main_key='HKCU\Software\Quillmoor'
-dword() { wine reg add "$1" /v "$2" /t REG_DWORD /d "$3" /f >/dev/null 2>&1 || fail "reg add $1 $2"; }
 logfile() { echo "$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/Quillmoor/diagnostic.log"; }
 log_text() { { tr -d '\r' <"$(logfile)"; } 2>/dev/null; }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
@@ -57,11 +56,9 @@ end_preview() {
 }
 
 # -- log lines and settings: high DPI, pixel scale 3, Maximum Performance, a pending key
-dword "$main_key" DiagnosticLogging 1
-dword "$main_key" PixelScale 3
-dword "$main_key" PerformanceProfile 3
-dword "$main_key\\Pending" Bees 500
-dword 'HKCU\Control Panel\Desktop' LogPixels 144
+reg_replace "$main_key" DiagnosticLogging=1 PixelScale=3 PerformanceProfile=3
+reg_replace "$main_key\\Pending" Bees=500
+reg_set 'HKCU\Control Panel\Desktop' LogPixels=144
 host_up
 preview /p "$host" /pending
 if wait_log 'surface 0: threads'; then
@@ -85,12 +82,11 @@ end_preview
 [ "$preview_rc" -eq 0 ] && [ "$preview_ms" -lt 1000 ] && pass "host destroyed: exit 0 after $preview_ms ms" ||
     fail "host destroyed: exit $preview_rc after $preview_ms ms"
 host_down
-wine reg delete "$main_key" /f >/dev/null 2>&1
 wine reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1
-dword "$main_key" DiagnosticLogging 1
+reg_replace "$main_key" DiagnosticLogging=1
 
 # -- Direct3D 11 when asked for
-dword "$main_key" Backend 1
+reg_set "$main_key" Backend=1
 host_up
 preview /p "$host"
 wait_log 'surface 0: threads' && wait_log 'd3d11:' && pass "Backend 1: Direct3D 11" ||
@@ -100,7 +96,7 @@ host_say destroy
 end_preview
 [ "$preview_rc" -eq 0 ] && pass "Backend 1: exit 0 with the host" || fail "Backend 1: exit $preview_rc"
 host_down
-dword "$main_key" Backend 0
+reg_set "$main_key" Backend=0
 
 # -- the host's process killed: the window goes, timers or not
 host_up

@@ -11,7 +11,7 @@ whole=1920x1080+0+0
 
 # -- the picture, per back end
 for backend in 2 1; do
-    settings "$main_key" RandomSeed=0 Seed=$seed TickRateHz=1 Backend=$backend
+    reg_replace "$main_key" RandomSeed=0 Seed=$seed TickRateHz=1 Backend=$backend
     start_saver 1 || continue
     sleep 2  # a few ticks in
     if steady_screen "$work/screen-$backend.png" "$whole"; then
@@ -31,7 +31,7 @@ for backend in 2 1; do
 done
 
 # -- closing
-settings "$main_key" RandomSeed=0 TickRateHz=1 Backend=2
+reg_replace "$main_key" RandomSeed=0 TickRateHz=1 Backend=2
 start_saver 1 && { xdotool key space; expect_close "space" key; }
 start_saver 1 && { xdotool key alt; expect_close "Alt" key; }
 [ "$(log_count '^saver: key message 0x0104 vk 0x12 ')" -eq 1 ] && pass "Alt: a system key message" ||
@@ -64,8 +64,8 @@ start_saver 1 && {
 start_saver 1 && { wine "$poke" activate; expect_close "another program's window" "another application activated"; }
 
 # -- one saver per session; the pending key
-settings "$main_key" RandomSeed=0 TickRateHz=1 Backend=2 Bees=100
-settings "$pending_key" Bees=77
+reg_replace "$main_key" RandomSeed=0 TickRateHz=1 Backend=2 Bees=100
+reg_replace "$pending_key" Bees=77
 start_saver 1 /pending && {
     [ "$(log_count '^saver: start, .* bees=77 ')" -eq 1 ] && pass "/pending: the pending key's settings" ||
         fail "/pending: $(log_text | grep 'saver: start')"
@@ -78,7 +78,7 @@ start_saver 1 /pending && {
     xdotool key space
     expect_close "the first saver" key
 }
-wine reg delete "$pending_key" /f >/dev/null 2>&1
+reg_replace "$pending_key"
 
 # -- no window can be made without a display
 rm -f "$(log_file)"

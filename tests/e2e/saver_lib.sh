@@ -12,15 +12,6 @@ log_file() { echo "$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/Quillmoor/d
 log_text() { cat "$(log_file)" 2>/dev/null | tr -d "\r" | sed 's/^[0-9-]* [0-9:.]* \[ *[0-9]*\] //'; }
 log_count() { log_text | grep -c -- "$1"; }
 
-# settings KEY NAME=VALUE...: replaces KEY by exactly these values.
-settings() {
-    local key="$1" pair; shift
-    wine reg delete "$key" /f >/dev/null 2>&1
-    for pair in "$@"; do
-        wine reg add "$key" /v "${pair%%=*}" /t REG_DWORD /d "${pair#*=}" /f >/dev/null 2>&1 || fail "reg add $pair"
-    done
-}
-
 # start_saver MONITORS ARGS...: starts /s with the log on and waits up to 30 s
 # (Direct3D 11 under Wine starts slowly on a busy two-core machine) for its
 # MONITORS windows; sets saver_pid.
@@ -116,7 +107,7 @@ steady_screen() {
 matches_capture() {
     local shot="$1" area="$2" seed="$3" size="${2%%+*}" want ticks png crop differ best=-1 closest=0
     want=$(crop_pixels "$shot" "$area")
-    settings "$main_key" RandomSeed=0 Seed="$seed"
+    reg_replace "$main_key" RandomSeed=0 Seed="$seed"
     png="$work/capture.png"
     crop="$work/crop.png"
     convert "$shot" -crop "$area" +repage "$crop"

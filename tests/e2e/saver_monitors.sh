@@ -30,7 +30,7 @@ monitor_matches() {
     fail "$name matches no capture of seed $seed"
 }
 for backend in 2 1; do
-    settings "$main_key" RandomSeed=0 Seed=$seed TickRateHz=1 Backend=$backend
+    reg_replace "$main_key" RandomSeed=0 Seed=$seed TickRateHz=1 Backend=$backend
     start_saver 2 || continue
     sleep 2
     steady_screen "$work/two-$backend-a.png" "$first" "$second"; steady=$?
@@ -50,7 +50,7 @@ done
 # -- which monitors animate: MONITORMODE SELECTED ANIMATED(first second)
 choice() {
     local mode="$1" selected="$2" want_first="$3" want_second="$4" a b area want got line
-    settings "$main_key" RandomSeed=0 TickRateHz=1 Backend=2 MonitorMode="$mode" SelectedMonitor="$selected"
+    reg_replace "$main_key" RandomSeed=0 TickRateHz=1 Backend=2 MonitorMode="$mode" SelectedMonitor="$selected"
     start_saver 2 || return
     sleep 1.2
     screen "$work/a.png"
@@ -80,7 +80,7 @@ choice 2 1 black animated
 choice 2 5 animated black
 
 # -- display changes: two within the settle time rebuild once
-settings "$main_key" RandomSeed=0 TickRateHz=1 Backend=2
+reg_replace "$main_key" RandomSeed=0 TickRateHz=1 Backend=2
 if start_saver 2; then
     wine "$poke" displaychange
     wine "$poke" displaychange

@@ -24,8 +24,7 @@ fi
 # Settings both sides read from the registry: one tick a second, so a frame
 # stays on the screen long enough to be photographed.
 key='HKCU\Software\Quillmoor'
-wine reg add "$key" /v TickRateHz /t REG_DWORD /d 1 /f >/dev/null
-wine reg add "$key" /v RandomSeed /t REG_DWORD /d 0 /f >/dev/null
+reg_replace "$key" TickRateHz=1 RandomSeed=0
 w=320 h=240
 for k in 1 2 3 4 5 6; do
     timeout 60 wine "$SCR" "/capture:$(winepath -w "$work/ticks-$k.png")" "/ticks:$k" "/size:${w}x$h" </dev/null >/dev/null 2>&1
@@ -39,7 +38,7 @@ differing() {
 
 for backend in 2 1; do
     name=$([ $backend -eq 2 ] && echo GDI || echo "Direct3D 11")
-    wine reg add "$key" /v Backend /t REG_DWORD /d $backend /f >/dev/null
+    reg_set "$key" Backend=$backend
     capture="$work/surface-$backend.png"
     : >"$work/probe-$backend"
     timeout 60 wine "$bin/quillmoor_surface_probe.exe" "$(winepath -w "$capture")" $w $h </dev/null >"$work/probe-$backend" 2>&1 &
@@ -63,7 +62,7 @@ for backend in 2 1; do
 done
 
 # Without Direct3D 11 a surface asked for it falls back to GDI and says so.
-wine reg add "$key" /v Backend /t REG_DWORD /d 1 /f >/dev/null
+reg_set "$key" Backend=1
 log="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/Quillmoor/diagnostic.log"
 rm -f "$log"
 QUILLMOOR_LOG=1 WINEDLLOVERRIDES="$WINEDLLOVERRIDES;d3d11=d" timeout 60 wine "$bin/quillmoor_surface_probe.exe" \

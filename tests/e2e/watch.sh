@@ -10,13 +10,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"; e2e_cleanup' EXIT
 
 main_key='HKCU\Software\Quillmoor'
-dword() { wine reg add "$main_key" /v "$1" /t REG_DWORD /d "$2" /f >/dev/null 2>&1 || fail "reg add $1"; }
 # settings NAME=VALUE...: exactly these values (with the log on and a fixed seed).
-settings() {
-    local pair
-    wine reg delete "$main_key" /f >/dev/null 2>&1
-    for pair in DiagnosticLogging=1 RandomSeed=0 "$@"; do dword "${pair%%=*}" "${pair#*=}"; done
-}
+settings() { reg_replace "$main_key" DiagnosticLogging=1 RandomSeed=0 "$@"; }
 user_folder() { echo "$WINEPREFIX/drive_c/users/$(id -un)/$1"; }
 pictures=$(user_folder Pictures)/Quillmoor
 logfile=$(user_folder AppData/Local/Quillmoor)/diagnostic.log
