@@ -6,6 +6,14 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d;winemenubuilder.exe=d"
 
 qm_wine_root="${TMPDIR:-/tmp}/quillmoor-wine"
 
+# qm_retry COMMAND...: up to five tries; a single `wine reg` call has been
+# seen to fail now and then on a loaded machine.
+qm_retry() {
+    local _
+    for _ in 1 2 3 4 5; do "$@" && return 0; sleep 0.3; done
+    return 1
+}
+
 # qm_make_template DIR: a fresh prefix whose user folders stay inside it.
 qm_make_template() {
     local t="$1" u d l
@@ -20,7 +28,7 @@ qm_make_template() {
     done
     # Unmanaged windows: with no window manager, hiding or destroying a
     # screen-sized managed window blocks for about 2 s.
-    WINEPREFIX="$t" wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1 &&
+    WINEPREFIX="$t" qm_retry wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1 &&
         WINEPREFIX="$t" wineserver -w
 }
 
@@ -70,7 +78,7 @@ qm_display_up() {
 qm_two_monitors() {
     xrandr --setmonitor Q1 1920/508x1080/286+0+0 screen >/dev/null &&
         xrandr --setmonitor Q2 1280/339x1024/271+1920+0 none >/dev/null || return 1
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v UseXRandR /t REG_SZ /d N /f >/dev/null 2>&1 || return 1
+    qm_retry wine reg add 'HKCU\Software\Wine\X11 Driver' /v UseXRandR /t REG_SZ /d N /f >/dev/null 2>&1 || return 1
     wineserver -k >/dev/null 2>&1
     wineserver -w >/dev/null 2>&1
     wineserver -p </dev/null >/dev/null 2>&1

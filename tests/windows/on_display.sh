@@ -6,5 +6,4 @@
 trap 'qm_prefix_down; qm_display_down' EXIT
 qm_display_up 1920x1080 || exit 1
 qm_prefix_up || exit 1
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
 wine "$@"

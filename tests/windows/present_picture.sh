@@ -9,28 +9,9 @@ picture="$2"
 backend="$3"
 qm_display_up 1920x1080
 qm_prefix_up
-# Without a window manager a screen-sized window takes 2 s to hide unless Wine manages none.
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
 out=$(mktemp -d)
 trap 'rm -rf "$out"; e2e_cleanup' EXIT
-
-# use_settings NAME=VALUE...: the main settings key holds exactly these values
-# (DWORDs; a value starting with # is a string).
-use_settings() {
-    local pair
-    {
-        echo REGEDIT4
-        echo '[-HKEY_CURRENT_USER\Software\Quillmoor]'
-        echo '[HKEY_CURRENT_USER\Software\Quillmoor]'
-        for pair in "$@"; do
-            case "${pair#*=}" in
-                \#*) printf '"%s"="%s"\n' "${pair%%=*}" "${pair#*=}" ;;
-                *) printf '"%s"=dword:%08x\n' "${pair%%=*}" "$((${pair#*=}))" ;;
-            esac
-        done
-    } >"$out/settings.reg"
-    wine regedit /s "Z:${out//\//\\}\\settings.reg" >/dev/null 2>&1
-}
+main_key='HKCU\Software\Quillmoor'
 
 # show NAME WIDTH HEIGHT TICKS ARGS...: runs the picture program; leaves its
 # layout in $layout ("scale offsetX offsetY logicalWidth logicalHeight") and its pid in $pid.
@@ -95,10 +76,10 @@ picture_case() {
     # QM_PICTURE_ONLY=NAME runs one case.
     [ -n "${QM_PICTURE_ONLY:-}" ] && [ "$QM_PICTURE_ONLY" != "$name" ] && return
     # shellcheck disable=SC2086
-    if [ "$values" = - ]; then use_settings; else use_settings $values; fi
+    if [ "$values" = - ]; then reg_replace "$main_key"; else reg_replace "$main_key" $values; fi
     show "$name" "$width" "$height" "$ticks" "$@" || return
     # shellcheck disable=SC2086
-    [ -n "${capture_settings:-}" ] && use_settings $capture_settings
+    [ -n "${capture_settings:-}" ] && reg_replace "$main_key" $capture_settings
     if expected "$name" "$width" "$height" "$ticks" && matches "$name" "$width" "$height" "$out/$name-expected.png"; then
         pass "$backend $name: the screen equals the capture ($layout)"
     else
@@ -111,7 +92,7 @@ picture_case() {
 
 if [ "$backend" = resize ]; then
     # After an engine resize and a one-tick rectangle both back ends show the same.
-    use_settings PixelScale=2
+    reg_replace "$main_key" PixelScale=2
     for backend in gdi d3d11; do
         show "resize-$backend" 1000 700 200 batch=5 resize=1200,640 || continue
         for i in $(seq 15); do
