@@ -120,10 +120,22 @@ void BM_EngineTick(benchmark::State& state) {
 // that no row has the machine to itself.
 double fastest(const std::vector<double>& runs) { return *std::min_element(runs.begin(), runs.end()); }
 
+const std::vector<int64_t> allModes{allThreads, oneThread, twoThreads, fourThreads, eightThreads, balanced};
+
+// A swarm of historical size runs the same single-thread code in every mode
+// (no plan, no tuner), so its rows differ only by the machine's noise: many
+// short runs, each still thousands of ticks, give every row a quiet moment.
 BENCHMARK(BM_EngineTick)
     ->ComputeStatistics("min", fastest)
     ->ArgNames({"bees", "mode"})
-    ->ArgsProduct({{100, 10000, 100000, 1000000}, {allThreads, oneThread, twoThreads, fourThreads, eightThreads, balanced}})
+    ->ArgsProduct({{100}, allModes})
+    ->MinTime(0.05)
+    ->Repetitions(20)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineTick)
+    ->ComputeStatistics("min", fastest)
+    ->ArgNames({"bees", "mode"})
+    ->ArgsProduct({{10000, 100000, 1000000}, allModes})
     ->Unit(benchmark::kMicrosecond);
 
 // Creating the run's pool and scheduler and calibrating it, which happens

@@ -14,7 +14,8 @@ run() {
     "$bench" --benchmark_filter="$2" --benchmark_format=csv "${@:3}" 2>/dev/null | grep '^"' >"$work/$1" &&
         [ -s "$work/$1" ] || { echo "engine benchmark $1 failed" >&2; exit 1; }
 }
-# The fastest of five runs per row (BM_EngineTick computes it), the runs of all rows in random order.
+# The fastest of five runs per row, of twenty short ones for 100 bees (BM_EngineTick computes it), the
+# runs of all rows in random order.
 run ticks 'BM_EngineTick' --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
     --benchmark_report_aggregates_only=true
 grep '_min"' "$work/ticks" >"$work/fastest" && mv "$work/fastest" "$work/ticks"
@@ -25,7 +26,7 @@ echo
 echo "Engine tick on a 5120 x 1440 world, $(nproc) logical processors (microseconds per tick after the swarm has"
 echo "closed in; all = the Maximum Performance scheduler on every logical processor, 8 / 4 / 2 = the same capped,"
 echo "Balanced = that profile's scheduler; plan and tuned = all's simulation / drawing threads, planned and at the end;"
-echo "each figure the fastest of five runs)"
+echo "each figure the fastest of five runs, of twenty shorter ones for 100 bees)"
 echo
 printf '| %9s | %9s | %7s | %7s | %9s | %9s | %9s | %9s | %9s | %8s | %8s | %14s |\n' bees all plan tuned 8 4 2 \
     Balanced "one" "all/one" "worst" target
