@@ -47,15 +47,31 @@ for backend in 2 1; do
         fail "backend $backend: outside the monitors: $(only_colour "$work/two-$backend-a.png" "$outside" | xargs)"
 done
 
+# moving_screens A B AREA...: screenshot A, then B a second (a tick) or more
+# later, retried up to eight times until every AREA differs between them: a
+# busy machine may present a tick late.
+moving_screens() {
+    local before="$1" after="$2" area moved _; shift 2
+    screen "$before"
+    for _ in 1 2 3 4 5 6 7 8; do
+        sleep 1.2
+        screen "$after"
+        moved=1
+        for area in "$@"; do [ "$(crop_pixels "$before" "$area")" = "$(crop_pixels "$after" "$area")" ] && moved=0; done
+        [ $moved -eq 1 ] && return 0
+    done
+    return 1
+}
+
 # -- which monitors animate: MONITORMODE SELECTED ANIMATED(first second)
 choice() {
-    local mode="$1" selected="$2" want_first="$3" want_second="$4" a b area want got line
+    local mode="$1" selected="$2" want_first="$3" want_second="$4" a b area want got line moving=()
     reg_replace "$main_key" RandomSeed=0 TickRateHz=1 Backend=2 MonitorMode="$mode" SelectedMonitor="$selected"
     start_saver 2 || return
+    [ "$want_first" = animated ] && moving+=("$first")
+    [ "$want_second" = animated ] && moving+=("$second")
     sleep 1.2
-    screen "$work/a.png"
-    sleep 1.2
-    screen "$work/b.png"
+    moving_screens "$work/a.png" "$work/b.png" "${moving[@]}"
     xdotool key space
     expect_close "mode $mode selected $selected" key
     for area in first second; do
@@ -91,9 +107,7 @@ if start_saver 2; then
     [ "$(log_count '^saver: monitor ')" -eq 4 ] && pass "the rebuild made both windows again" ||
         fail "after the rebuild: $(log_count '^saver: monitor ') monitor lines"
     sleep 1.5  # past the grace period that starts again
-    screen "$work/a.png"
-    sleep 1.2
-    screen "$work/b.png"
+    moving_screens "$work/a.png" "$work/b.png" "$first" "$second"
     for area in first second; do
         [ "$(crop_pixels "$work/a.png" "${!area}")" != "$(crop_pixels "$work/b.png" "${!area}")" ] &&
             pass "after the rebuild the $area monitor animates" || fail "after the rebuild the $area monitor is still"
