@@ -20,21 +20,29 @@ probe() { wine "$bin/window_probe.exe" "$@" 2>/dev/null | tr -d '\r'; }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 # watch [/watch:N] ARGS...: starts the watch window and waits for it; sets watch_pid and xwin.
+# Wine on a heavily loaded machine has once failed to make the window (exit 1,
+# as the program answers that); such a start is tried once more.
 watch() {
-    local mode=/watch
+    local mode=/watch attempt _ rc
     case "${1:-}" in /watch:*) mode="$1"; shift ;; esac
-    rm -f "$logfile"
-    rm -rf "$pictures"
-    timeout 120 wine "$SCR" "$mode" "$@" >/dev/null 2>&1 &
-    watch_pid=$!
-    # Polled rather than --sync: a search fails outright when a window it
-    # lists goes away meanwhile, as the previous program's windows may.
-    local _
-    xwin=
-    for _ in $(seq 300); do
-        xwin=$(xdotool search --name '^Quillmoor — ' 2>/dev/null | head -1)
+    for attempt in 1 2; do
+        rm -f "$logfile"
+        rm -rf "$pictures"
+        timeout 120 wine "$SCR" "$mode" "$@" >/dev/null 2>&1 &
+        watch_pid=$!
+        # Polled rather than --sync: a search fails outright when a window it
+        # lists goes away meanwhile, as the previous program's windows may.
+        xwin=
+        for _ in $(seq 300); do
+            xwin=$(xdotool search --name '^Quillmoor — ' 2>/dev/null | head -1)
+            [ -n "$xwin" ] && break
+            kill -0 "$watch_pid" 2>/dev/null || break
+            sleep 0.2
+        done
         [ -n "$xwin" ] && break
-        sleep 0.2
+        kill -0 "$watch_pid" 2>/dev/null && break
+        wait "$watch_pid"; rc=$?
+        echo "note: /watch $* ended with $rc before its window showed (attempt $attempt)"
     done
     [ -n "$xwin" ] || fail "/watch $*: no window"
     wait_log 'surface 0: threads' || fail "/watch $*: no surface lines in: $(log_text)"
