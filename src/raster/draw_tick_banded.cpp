@@ -83,13 +83,18 @@ struct MapJob {
         drawChunks(mapTarget(index), r, next, -rect.x0, -rect.y0, state->xorDraw ? Plot::Xor : Plot::Store, value);
     }
 
-    void eraseIntoMap(int64_t index) const {
+    // A map is cleared by the first pass of the tick that uses it.
+    void clearMap(int64_t index) const {
         uint8_t* m = map(index);
         for (int32_t y = 0; y < rows(); ++y) std::fill_n(m + size_t(y) * size_t(mapStride), columns(), 0);
-        if (erases) drawChunksIntoMap(index, segments->oldBees, nextBee[0], state->xorDraw ? 1 : beeErased);
+    }
+    void eraseIntoMap(int64_t index) const {
+        clearMap(index);
+        drawChunksIntoMap(index, segments->oldBees, nextBee[0], state->xorDraw ? 1 : beeErased);
     }
 
     void drawIntoMap(int64_t index) const {
+        if (!erases) clearMap(index);
         const LineTarget target = mapTarget(index);
         const SegmentView& s = *segments;
         const bool xorMode = state->xorDraw;
@@ -138,37 +143,32 @@ struct MapJob {
     }
 };
 
-// The wasp's segments that are not drawn into the maps, straight into the
-// framebuffer before the merge: the old one's erase in either order, which
-// comes before every bee pass, the new one in the xswarm order, and both with
-// XOR, whose result does not depend on the order.
-void drawWaspBeforeMerge(Framebuffer& framebuffer, const SegmentView& s, const DrawState& state) {
-    const LineTarget target = lineTarget(framebuffer, 0, framebuffer.height());
-    const bool xorMode = state.xorDraw;
-    if (erasesOldWasp(s, state)) drawLine(target, s.waspX[1], s.waspY[1], s.waspX[2], s.waspY[2], xorMode, xorMode ? 1 : 0);
-    if (state.xswarmOrder || xorMode)
-        drawLine(target, s.waspX[0], s.waspY[0], s.waspX[1], s.waspY[1], xorMode, xorMode ? 1 : state.waspIndex);
-}
-
-// Each bee pass over the pool, the wasp's segments on the calling thread
-// between them.
-void drawSharedPasses(WorkerPool& pool, int32_t threads, MapJob& job) {
+// The bee passes of a tick, Erase and Draw each a fork over the pool (the
+// merge of the maps, when given, right after Draw), in drawTick's order with
+// the wasp's segments drawn into the framebuffer on the calling thread
+// between them. With maps, the merge then puts over the wasp what the maps
+// say of the same pixels; the historical order's new wasp is the first map's.
+template <ChunkFn Erase, ChunkFn Draw, ChunkFn Merge = nullptr>
+void drawPasses(WorkerPool& pool, int32_t threads, int64_t participants, MapJob& job) {
     struct Passes {
-        WorkerPool* pool;
+        WorkerPool& pool;
         int32_t threads;
-        MapJob* job;
-
-        static void erase(void* self) {
-            const auto& p = *static_cast<const Passes*>(self);
-            p.pool->parallelFor(p.threads, 1, p.threads, &MapJob::eraseShared, p.job);
-        }
-        static void draw(void* self) {
-            const auto& p = *static_cast<const Passes*>(self);
-            p.pool->parallelFor(p.threads, 1, p.threads, &MapJob::drawShared, p.job);
-        }
+        int64_t participants;
+        MapJob& job;
+    } passes{pool, threads, participants, job};
+    const auto erase = [](void* p) {
+        auto& s = *static_cast<Passes*>(p);
+        s.pool.parallelFor(s.participants, 1, s.threads, Erase, &s.job);
     };
-    Passes passes{&pool, threads, &job};
-    drawInTickOrder(job.framebufferTarget(), *job.segments, *job.state, {&Passes::erase, &Passes::draw, &passes});
+    const auto draw = [](void* p) {
+        auto& s = *static_cast<Passes*>(p);
+        s.pool.parallelFor(s.participants, 1, s.threads, Draw, &s.job);
+        // Rows in chunks of several, so that a chunk is worth handing out.
+        if constexpr (Merge != nullptr)
+            s.pool.parallelFor(s.job.rows(), std::max<int64_t>(1, s.job.rows() / (4 * int64_t(s.threads))), s.threads,
+                               Merge, &s.job);
+    };
+    drawInTickOrder(job.framebufferTarget(), *job.segments, *job.state, {erase, draw, &passes});
 }
 
 }  // namespace
@@ -198,7 +198,7 @@ DirtyRect drawTickBanded(WorkerPool& pool, int32_t threads, Framebuffer& framebu
     // participants; it is drawn straight into the framebuffer, where so
     // spread a swarm gives the participants few pixels in common.
     if (!state.xorDraw && job.maps < threads) {
-        drawSharedPasses(pool, threads, job);
+        drawPasses<&MapJob::eraseShared, &MapJob::drawShared>(pool, threads, threads, job);
         return job.rect;
     }
     if (bins.mapBytes < size_t(job.maps) * mapSize) {
@@ -209,12 +209,7 @@ DirtyRect drawTickBanded(WorkerPool& pool, int32_t threads, Framebuffer& framebu
     }
     bins.offsets.build(job.mapStride);
 
-    pool.parallelFor(job.maps, 1, threads, &MapJob::erase, &job);
-    pool.parallelFor(job.maps, 1, threads, &MapJob::draw, &job);
-    drawWaspBeforeMerge(framebuffer, segments, state);
-    // Rows in chunks of several, so that a chunk is worth handing out.
-    pool.parallelFor(job.rows(), std::max<int64_t>(1, job.rows() / (4 * int64_t(threads))), threads, &MapJob::merge,
-                     &job);
+    drawPasses<&MapJob::erase, &MapJob::draw, &MapJob::merge>(pool, threads, job.maps, job);
     return job.rect;
 }
 

@@ -17,7 +17,6 @@ pictures=$(user_folder Pictures)/Quillmoor
 logfile=$(user_folder AppData/Local/Quillmoor)/diagnostic.log
 log_text() { { tr -d '\r' <"$logfile"; } 2>/dev/null; }
 probe() { wine "$bin/window_probe.exe" "$@" 2>/dev/null | tr -d '\r'; }
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 # watch [/watch:N] ARGS...: starts the watch window and waits for it; sets watch_pid and xwin.
 # Wine on a heavily loaded machine has once failed to make the window (exit 1,

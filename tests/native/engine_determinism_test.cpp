@@ -130,9 +130,6 @@ TEST_F(EngineDeterminism, TwoHundredThousandBees) {
     expectIdentical(swarmOf(200000, 1, 2, true, true), 1152, 900, 8);
 }
 
-// Every thread count of the parallel simulation and drawing from 1 to 16 and
-// all processors, against one thread with the reference kernel, tick by
-// tick: framebuffer bytes and dirty rectangles.
 // The bounds a parallel step finds are those of all bees, also when the pool
 // has no helpers (one call for every bee) and the scratch holds the chunks
 // of a larger swarm stepped before.
@@ -157,6 +154,9 @@ TEST(ParallelTick, BoundsFoundWhileSteppingAreThoseOfAllBees) {
     }
 }
 
+// Every thread count of the parallel simulation and drawing from 1 to 16 and
+// all processors, against one thread with the reference kernel, tick by
+// tick: framebuffer bytes and dirty rectangles.
 TEST(ParallelTick, IdenticalForEveryThreadCount) {
     struct Case {
         const char* name;
