@@ -8,6 +8,7 @@
 #include "dialog/control_ids.h"
 #include "dialog/dialog_actions.h"
 #include "dialog/info_texts.h"
+#include "dialog/number_text.h"
 #include "dialog/page_texts.h"
 #include "dialog/page_values.h"
 #include "raster/palette.h"
@@ -189,9 +190,22 @@ void onCommand(DialogState& state, int id, int code) {
     }
 }
 
+// The arrows of an up-down start from what the edit shows, so that text
+// beyond the range comes back into it; the up-down's own count is not used.
+bool onUpDownArrow(DialogState& state, const NMUPDOWN& change) {
+    for (const NumberRange& range : numberRanges(cpuTopology().logicalProcessors)) {
+        if (range.upDown != int(change.hdr.idFrom)) continue;
+        wchar_t typed[32] = {};
+        GetWindowTextW(pageControl(state, range.edit), typed, 32);
+        setText(state, range.edit, std::to_wstring(steppedNumber(typed, change.iDelta, range.low, range.high)));
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
-INT_PTR CALLBACK pageProcedure(HWND, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK pageProcedure(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
     // Some messages (WM_MEASUREITEM) come before the page's WM_INITDIALOG,
     // and none may act before the dialog exists.
     DialogState* state = dialogState;
@@ -202,6 +216,14 @@ INT_PTR CALLBACK pageProcedure(HWND, UINT message, WPARAM wParam, LPARAM) {
         case WM_COMMAND:
             onCommand(*state, LOWORD(wParam), HIWORD(wParam));
             return TRUE;
+        case WM_NOTIFY: {
+            const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+            if (header->code != UINT(UDN_DELTAPOS) ||
+                !onUpDownArrow(*state, *reinterpret_cast<const NMUPDOWN*>(lParam)))
+                return FALSE;
+            SetWindowLongPtrW(page, DWLP_MSGRESULT, TRUE);  // the edit already shows the new value
+            return TRUE;
+        }
         default:
             return FALSE;
     }
