@@ -3,7 +3,8 @@
 //   dialog_driver find [SECONDS]         exit 0 when the dialog exists (within the seconds)
 //   dialog_driver gone [SECONDS]         exit 0 when no dialog exists (within the seconds)
 //   dialog_driver expect ID WHAT VALUE [SECONDS]
-//                                        until WHAT (text, enabled, visible, checked, selection)
+//                                        until WHAT (text, enabled, visible, checked, selection of a
+//                                        drop-down list, item and count of a list)
 //                                        equals VALUE; else prints it and exits 4
 //   dialog_driver text ID                the control's text as UTF-8
 //   dialog_driver settext ID TEXT        WM_SETTEXT (an edit then notifies its page)
@@ -15,6 +16,12 @@
 //   dialog_driver answer ID              presses a button (IDOK 1, IDYES 6, IDNO 7) of that box
 //   dialog_driver owner HWND-DECIMAL     "enabled E" of that window
 //   dialog_driver layout                 checks every page's controls; one line per fault
+//   dialog_driver items ID               a list's items, one "#RRGGBB" (its data) a line
+//   dialog_driver pick ID INDEX          selects a list item as a user's click does
+//   dialog_driver swatches ID            per visible item "X Y #RRGGBB": its swatch's centre on the screen
+//   dialog_driver chooser [SECONDS]      the open colour chooser's red, green and blue, "R G B"
+//   dialog_driver choose R G B           sets them and confirms; "choose cancel" cancels
+//   dialog_driver enabled                "enabled E" of the dialog itself
 //   dialog_driver readonly KEY           the HKCU key's access list grants only reading
 //   dialog_driver lockchild KEY          a new subkey of KEY with an empty access list
 //   dialog_driver volatile KEY           creates the HKCU key as a volatile key
@@ -226,8 +233,14 @@ std::wstring controlState(HWND control, const std::wstring& what) {
     if (what == L"visible") return IsWindowVisible(control) ? L"1" : L"0";
     if (what == L"checked") return std::to_wstring(SendMessageW(control, BM_GETCHECK, 0, 0));
     if (what == L"selection") return std::to_wstring(SendMessageW(control, CB_GETCURSEL, 0, 0));
+    if (what == L"item") return std::to_wstring(SendMessageW(control, LB_GETCURSEL, 0, 0));
+    if (what == L"count") return std::to_wstring(SendMessageW(control, LB_GETCOUNT, 0, 0));
     return L"?";
 }
+
+// The system colour chooser, titled "Color" under Wine: red, green and blue
+// are the edits 706 to 708.
+HWND findChooser() { return FindWindowW(L"#32770", L"Color"); }
 
 // Runs a message loop for the given seconds, with a window or the mutex.
 int hostOrHold(bool host, int seconds) {
@@ -290,6 +303,25 @@ int wmain(int argc, wchar_t** argv) {
     const HWND dialog = findDialog();
     if (!dialog) return 1;
     if (command == L"layout") return checkLayout(dialog) == 0 ? 0 : 3;
+    if (command == L"enabled") {
+        std::printf("enabled %d\n", IsWindowEnabled(dialog) ? 1 : 0);
+        return 0;
+    }
+    if (command == L"chooser" || command == L"choose") {
+        HWND chooser = nullptr;
+        if (!within(command == L"chooser" ? seconds(2, 10) : 10, [&] { return (chooser = findChooser()) != nullptr; }))
+            return 1;
+        if (command == L"chooser") {
+            printUtf8(windowText(GetDlgItem(chooser, 706)) + L" " + windowText(GetDlgItem(chooser, 707)) + L" " +
+                      windowText(GetDlgItem(chooser, 708)));
+            return 0;
+        }
+        const bool cancel = std::wstring(argument(2)) == L"cancel";
+        if (!cancel)
+            for (int i = 0; i < 3; ++i) SendMessageW(GetDlgItem(chooser, 706 + i), WM_SETTEXT, 0, LPARAM(argument(2 + i)));
+        PostMessageW(chooser, WM_COMMAND, MAKEWPARAM(cancel ? IDCANCEL : IDOK, BN_CLICKED), 0);
+        return within(10, [&] { return !IsWindow(chooser); }) ? 0 : 1;
+    }
     if (command == L"tab") {
         SendMessageW(GetDlgItem(dialog, 1000), TCM_SETCURFOCUS, WPARAM(number(2)), 0);
         return 0;
@@ -334,6 +366,31 @@ int wmain(int argc, wchar_t** argv) {
         if (within(seconds(5, 10), [&] { return (got = controlState(control, what)) == wanted; })) return 0;
         printUtf8(got);
         return 4;
+    }
+    if (command == L"items" || command == L"swatches") {
+        const int count = int(SendMessageW(control, LB_GETCOUNT, 0, 0));
+        const int height = int(SendMessageW(control, LB_GETITEMHEIGHT, 0, 0));
+        const int top = int(SendMessageW(control, LB_GETTOPINDEX, 0, 0));
+        RECT client{};
+        GetClientRect(control, &client);
+        for (int i = command == L"items" ? 0 : top; i < count; ++i) {
+            const auto colour = uint32_t(SendMessageW(control, LB_GETITEMDATA, WPARAM(i), 0));
+            if (command == L"items") {
+                std::printf("#%06X\n", colour & 0xFFFFFFu);
+                continue;
+            }
+            // The swatch: the item shrunk by 2, twice as wide as high.
+            POINT centre{2 + (height - 4), (i - top) * height + height / 2};
+            if (centre.y >= client.bottom) break;
+            ClientToScreen(control, &centre);
+            std::printf("%ld %ld #%06X\n", centre.x, centre.y, colour & 0xFFFFFFu);
+        }
+        return 0;
+    }
+    if (command == L"pick") {
+        SendMessageW(control, LB_SETCURSEL, WPARAM(number(3)), 0);
+        PostMessageW(GetParent(control), WM_COMMAND, MAKEWPARAM(id, LBN_SELCHANGE), LPARAM(control));
+        return 0;
     }
     if (command == L"keydown") {
         SendMessageW(control, WM_KEYDOWN, WPARAM(number(3)), 1);
