@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -176,6 +177,82 @@ TEST(SettingsDialogEdits, WhatCountsAsAnEdit) {
         EXPECT_EQ(d.applyEnabled(), c.apply) << c.name;
         if (c.check) c.check(d);
     }
+}
+
+// A 32-bit bitmap to draw list items into; pixels read as 0x00RRGGBB.
+class ItemCanvas {
+public:
+    ItemCanvas(int width, int height) : width_(width) {
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB};
+        dc_ = CreateCompatibleDC(nullptr);
+        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&pixels_), nullptr, 0);
+        old_ = SelectObject(dc_, bitmap_);
+        std::fill(pixels_, pixels_ + width * height, marker);
+    }
+    ~ItemCanvas() {
+        SelectObject(dc_, old_);
+        DeleteObject(bitmap_);
+        DeleteDC(dc_);
+    }
+    ItemCanvas(const ItemCanvas&) = delete;
+    ItemCanvas& operator=(const ItemCanvas&) = delete;
+    HDC dc() const { return dc_; }
+    uint32_t at(int x, int y) const { return pixels_[y * width_ + x] & 0xFFFFFFu; }
+    static constexpr uint32_t marker = 0x00ABCDEF;
+
+private:
+    int width_;
+    HDC dc_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+    uint32_t* pixels_ = nullptr;
+};
+
+uint32_t systemColour(int index) {
+    const COLORREF c = GetSysColor(index);
+    return (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+}
+
+TEST(PaletteList, ItemHeightAndSwatches) {
+    Settings s;
+    s.ColorPreset = 3;
+    s.CustomPalette = {0xFF0000, 0x00FF00, 0x123456};
+    DialogFixture d(s);
+    ASSERT_NE(d.dialog, nullptr);
+    const HWND page = d.state.pages[2];
+    const HWND list = d.control(IDC_PALETTE_LIST);
+    RECT units{0, 0, 0, 11};
+    MapDialogRect(page, &units);
+    MEASUREITEMSTRUCT measure{ODT_LISTBOX, IDC_PALETTE_LIST};
+    SendMessageW(page, WM_MEASUREITEM, IDC_PALETTE_LIST, LPARAM(&measure));
+    EXPECT_EQ(int(measure.itemHeight), units.bottom);
+    EXPECT_EQ(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0), units.bottom);
+
+    const int height = units.bottom, width = 160;
+    const auto draw = [&](ItemCanvas& canvas, UINT item, UINT itemState) {
+        DRAWITEMSTRUCT entry{ODT_LISTBOX, IDC_PALETTE_LIST, item, ODA_DRAWENTIRE, itemState, list, canvas.dc(),
+                             {0, 0, width, height}, 0};
+        SendMessageW(page, WM_DRAWITEM, IDC_PALETTE_LIST, LPARAM(&entry));
+    };
+    ItemCanvas plain(width, height);
+    draw(plain, 2, 0);
+    const int swatchRight = 2 + 2 * (height - 4);
+    EXPECT_EQ(plain.at(2 + (height - 4), height / 2), 0x123456u) << "swatch centre";
+    EXPECT_EQ(plain.at(2, height / 2), systemColour(COLOR_WINDOWTEXT)) << "swatch frame";
+    EXPECT_EQ(plain.at(swatchRight - 1, height / 2), systemColour(COLOR_WINDOWTEXT)) << "swatch frame";
+    EXPECT_EQ(plain.at(width - 1, 0), systemColour(COLOR_WINDOW));
+    EXPECT_EQ(plain.at(1, 1), systemColour(COLOR_WINDOW));
+
+    ItemCanvas selected(width, height);
+    draw(selected, 0, ODS_SELECTED);
+    EXPECT_EQ(selected.at(2 + (height - 4), height / 2), 0xFF0000u);
+    EXPECT_EQ(selected.at(width - 1, 0), systemColour(COLOR_HIGHLIGHT));
+
+    ItemCanvas none(width, height);
+    draw(none, UINT(-1), ODS_FOCUS);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) ASSERT_EQ(none.at(x, y), ItemCanvas::marker) << x << "," << y;
 }
 
 TEST(SettingsDialogKeys, PagesCycleBothWays) {
