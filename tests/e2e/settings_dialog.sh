@@ -5,6 +5,9 @@
 . "$(dirname "$0")/lib.sh"
 bin=$(dirname "$SCR")
 qm_display_up 1280x900
+# A key that closes a window stays down in the X server for a moment, and its
+# repeats would reach the next dialog.
+xset r off
 qm_prefix_up
 work=$(mktemp -d)
 trap 'rm -rf "$work"; e2e_cleanup' EXIT
@@ -75,9 +78,15 @@ host_pid=$!
 for _ in $(seq 100); do [ -s "$work/host" ] && break; sleep 0.1; done
 host=$(head -1 "$work/host" | tr -d '\r')
 open_dialog "/c:$host"
-[ "$(drive owner "$host")" = "enabled 0" ] && pass "/c:<host> disables the host" || fail "/c:$host: host $(drive owner "$host")"
+# owner_is STATE: the host window reaches the state within 10 s.
+owner_is() {
+    local _
+    for _ in $(seq 50); do [ "$(drive owner "$host")" = "$1" ] && return 0; sleep 0.2; done
+    return 1
+}
+owner_is "enabled 0" && pass "/c:<host> disables the host" || fail "/c:$host: host $(drive owner "$host")"
 cancel "Cancel of an owned dialog"
-[ "$(drive owner "$host")" = "enabled 1" ] && pass "the host is enabled again" || fail "host after Cancel: $(drive owner "$host")"
+owner_is "enabled 1" && pass "the host is enabled again" || fail "host after Cancel: $(drive owner "$host")"
 kill "$host_pid" 2>/dev/null; wait "$host_pid" 2>/dev/null
 open_dialog /c:12345
 cancel "/c:12345 shows the dialog without owner"

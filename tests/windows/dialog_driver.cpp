@@ -1,6 +1,6 @@
 // Drives the settings dialog of another process for the end-to-end tests.
 // Controls are found by id on the dialog or any of its pages.
-//   dialog_driver find [SECONDS]         exit 0 when the dialog exists (within the seconds)
+//   dialog_driver find [SECONDS]         exit 0 when the dialog shows (within the seconds)
 //   dialog_driver gone [SECONDS]         exit 0 when no dialog exists (within the seconds)
 //   dialog_driver expect ID WHAT VALUE [SECONDS]
 //                                        until WHAT (text, enabled, visible, checked, selection of a
@@ -298,7 +298,9 @@ int wmain(int argc, wchar_t** argv) {
     }
 
     const auto seconds = [&](int i, double otherwise) { return i < argc ? std::wcstod(argv[i], nullptr) : otherwise; };
-    if (command == L"find") return within(seconds(2, 0), [] { return findDialog() != nullptr; }) ? 0 : 1;
+    // Shown only once its pages and their contents are complete.
+    if (command == L"find")
+        return within(seconds(2, 0), [] { return findDialog() != nullptr && IsWindowVisible(findDialog()); }) ? 0 : 1;
     if (command == L"gone") return within(seconds(2, 0), [] { return findDialog() == nullptr; }) ? 0 : 1;
     const HWND dialog = findDialog();
     if (!dialog) return 1;
