@@ -229,7 +229,10 @@ public:
     explicit Gathering(int32_t expected) : expected_(expected) {}
 
     static void enter(void* self, int64_t, int64_t) { static_cast<Gathering*>(self)->enterAndWait(); }
-    bool complete() const { return !timedOut_; }
+    bool complete() {
+        std::lock_guard lock(mutex_);
+        return !timedOut_;
+    }
 
 private:
     void enterAndWait() {
