@@ -26,11 +26,11 @@ namespace {
 
 int64_t framePixels() { return int64_t(benchWidth) * benchHeight; }
 
-// Entry i = i x 0x010203, as in the CPU benchmark report.
+// Entry i = i x 0x010203, as in the CPU benchmark report, kept to 0x00RRGGBB.
 const uint32_t* palette() {
     static const std::vector<uint32_t> colours = [] {
         std::vector<uint32_t> c(256);
-        for (uint32_t i = 0; i < 256; ++i) c[i] = i * 0x010203u;
+        for (uint32_t i = 0; i < 256; ++i) c[i] = i * 0x010203u & 0x00FFFFFFu;
         return c;
     }();
     return colours.data();
