@@ -1,14 +1,20 @@
 // Expansion of a whole 5120 x 1440 frame to 32-bit pixels, per expansion
 // kernel row by row as the presenter and the capture call it, beside memset
 // of the destination (the memory's limit) and pixman's conversion of an
-// indexed 8-bit image (the peer). Two frames: the trails of a running saver,
-// mostly background, and random indices, which have no runs.
+// indexed 8-bit image (the peer). Three frames: the trails of 2000 bees that
+// the CPU benchmark report expands, nearly all background; the trails of a
+// converged swarm of 100 000 bees; and random indices, which have no runs.
+// Each row is the fastest of its runs (peer_bench.sh interleaves them): a
+// frame takes a millisecond, and the other work on the machine moves a single
+// run by more than the kernels differ.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <random>
+#include <vector>
 
 #include "common/aligned_buffer.h"
 #include "converged_swarm.h"
@@ -18,13 +24,49 @@
 namespace quillmoor::bench {
 namespace {
 
-// 100 000 bees with trail 8 drawn for convergeTicks ticks: the kind of image a
-// running saver expands.
-const SwarmWorld& trailFrame() { return cachedWorld(100000, 8, true); }
-
 int64_t framePixels() { return int64_t(benchWidth) * benchHeight; }
 
-// Random indices in the trail frame's layout, expanded through its palette.
+// Entry i = i x 0x010203, as in the CPU benchmark report, kept to 0x00RRGGBB.
+const uint32_t* palette() {
+    static const std::vector<uint32_t> colours = [] {
+        std::vector<uint32_t> c(256);
+        for (uint32_t i = 0; i < 256; ++i) c[i] = i * 0x010203u & 0x00FFFFFFu;
+        return c;
+    }();
+    return colours.data();
+}
+
+// A fresh swarm of 2000 bees drawn for 200 ticks, the bees in colours
+// 2 .. 65: about 2000 short segments, as the CPU benchmark report draws them.
+const Framebuffer& shortTrailsFrame() {
+    static const Framebuffer frame = [] {
+        Framebuffer f;
+        f.create(benchWidth, benchHeight);
+        SwarmConfig config;
+        config.width = benchWidth;
+        config.height = benchHeight;
+        config.bees = 2000;
+        config.seed = 20251122;
+        Swarm swarm;
+        swarm.init(config);
+        DrawState state;
+        for (int32_t tick = 0; tick < 200; ++tick) {
+            swarm.stepWasp();
+            swarm.stepBees(0, swarm.count(), beeKernelFunction(1));
+            state.beeIndex = uint8_t(tick % 64 + 2);
+            drawTick(f, swarm.segments(), state, 0, f.height());
+            swarm.finishTick();
+        }
+        return f;
+    }();
+    return frame;
+}
+
+// 100 000 bees with trail 8 drawn for convergeTicks ticks: the swarm of a
+// large running saver.
+const Framebuffer& swarmFrame() { return cachedWorld(100000, 8, true).framebuffer; }
+
+// Random indices in the trail frame's layout.
 const Framebuffer& randomFrame() {
     static const Framebuffer frame = [] {
         Framebuffer f;
@@ -36,9 +78,13 @@ const Framebuffer& randomFrame() {
     return frame;
 }
 
-// Argument: 0 the trail frame, 1 the random one.
-const Framebuffer& frame(int64_t which) { return which == 0 ? trailFrame().framebuffer : randomFrame(); }
-const char* frameName(int64_t which) { return which == 0 ? "trails" : "random"; }
+// Argument: 0 the trails of 2000 bees, 1 random indices, 2 the swarm of 100 000.
+const Framebuffer& frame(int64_t which) {
+    return which == 0 ? shortTrailsFrame() : which == 1 ? randomFrame() : swarmFrame();
+}
+const char* frameName(int64_t which) { return which == 0 ? "trails" : which == 1 ? "random" : "swarm"; }
+
+double fastest(const std::vector<double>& runs) { return *std::min_element(runs.begin(), runs.end()); }
 
 AlignedBuffer<uint32_t>& destination() {
     static AlignedBuffer<uint32_t> pixels{size_t(framePixels())};
@@ -57,20 +103,24 @@ void BM_ExpandFrame(benchmark::State& state) {
         return;
     }
     const Framebuffer& source = frame(state.range(0));
-    const uint32_t* palette = trailFrame().palette.colours.data();
     const ExpandFn expand = expandKernelFunction(id);
     uint32_t* pixels = destination().data();
     for (auto _ : state) {
         for (int32_t y = 0; y < benchHeight; ++y)
             expand(source.pixels() + int64_t(y) * source.stride(), pixels + int64_t(y) * benchWidth, benchWidth,
-                   palette);
+                   palette());
+        finishExpansion();
         benchmark::ClobberMemory();
     }
     state.SetLabel(expandKernelName(id));
     reportFrame(state);
 }
 
-BENCHMARK(BM_ExpandFrame)->ArgsProduct({{0, 1}, {1, 2, 3, 4}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExpandFrame)
+    ->ComputeStatistics("min", fastest)
+    ->ArgsProduct({{0, 1, 2}, {1, 2, 3, 4}})
+    ->MinTime(0.1)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_Memset(benchmark::State& state) {
     uint32_t* pixels = destination().data();
@@ -81,7 +131,7 @@ void BM_Memset(benchmark::State& state) {
     reportFrame(state);
 }
 
-BENCHMARK(BM_Memset)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Memset)->ComputeStatistics("min", fastest)->MinTime(0.1)->Unit(benchmark::kMillisecond);
 
 struct PixmanImageDeleter {
     void operator()(pixman_image_t* image) const { pixman_image_unref(image); }
@@ -92,11 +142,10 @@ using PixmanImage = std::unique_ptr<pixman_image_t, PixmanImageDeleter>;
 // x8r8g8b8; the output is checked against the reference kernel once.
 // Argument: the frame.
 void BM_PixmanIndexed(benchmark::State& state) {
-    const SwarmWorld& world = trailFrame();
     const Framebuffer& sourceFrame = frame(state.range(0));
     auto indexed = std::make_unique<pixman_indexed_t>();
     indexed->color = 1;
-    for (int i = 0; i < 256; ++i) indexed->rgba[i] = 0xFF000000u | world.palette.colours[size_t(i)];
+    for (int i = 0; i < 256; ++i) indexed->rgba[i] = 0xFF000000u | palette()[i];
     // pixman only reads the indices; its interface takes a writable pointer.
     auto* indices = reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(sourceFrame.pixels()));
     PixmanImage source(pixman_image_create_bits(PIXMAN_c8, benchWidth, benchHeight, indices, sourceFrame.stride()));
@@ -114,7 +163,7 @@ void BM_PixmanIndexed(benchmark::State& state) {
 
     convert();
     AlignedBuffer<uint32_t> expected{size_t(framePixels())};
-    expandReference(sourceFrame.pixels(), expected.data(), framePixels(), world.palette.colours.data());
+    expandReference(sourceFrame.pixels(), expected.data(), framePixels(), palette());
     for (int64_t i = 0; i < framePixels(); ++i) {
         if ((pixels[i] & 0x00FFFFFFu) != expected[size_t(i)]) {
             state.SkipWithError("pixman's output differs from the reference expansion");
@@ -130,7 +179,11 @@ void BM_PixmanIndexed(benchmark::State& state) {
     reportFrame(state);
 }
 
-BENCHMARK(BM_PixmanIndexed)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PixmanIndexed)
+    ->ComputeStatistics("min", fastest)
+    ->DenseRange(0, 2)
+    ->MinTime(0.1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quillmoor::bench

@@ -1,22 +1,25 @@
 #!/usr/bin/env bash
 # The kernels and the rasteriser on a converged swarm of a 5120 x 1440 world,
 # beside their references and peers: the bee step per kernel, the expansion
-# of a frame of trails and of a random one beside memset and pixman, and
-# drawTick beside SDL2's software renderer and over several threads. Medians of three repetitions.
+# of three frames (trails of 2000 bees, a swarm of 100 000, random indices)
+# beside memset and pixman, and drawTick beside SDL2's software renderer and
+# over several threads. Medians of three repetitions; for the expansion the
+# fastest of fifteen, the runs of all rows interleaved.
 # Usage: peer_bench.sh BEE_STEP_BENCH EXPAND_FRAME_BENCH RASTER_BENCH
 set -u
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# run NAME PROGRAM: the median rows of the program's CSV, "_median" dropped.
+# run NAME PROGRAM AGGREGATE ARGS...: the AGGREGATE rows of the program's CSV, "_AGGREGATE" dropped.
 run() {
-    "$2" --benchmark_format=csv --benchmark_repetitions=3 --benchmark_report_aggregates_only=true 2>/dev/null |
-        awk -F, '/^"[^"]*_median"/ { sub(/_median"/, "\"", $1); print }' OFS=, >"$work/$1" &&
+    "$2" --benchmark_format=csv --benchmark_report_aggregates_only=true "${@:4}" 2>/dev/null |
+        awk -F, -v suffix="_$3\"" 'substr($1, length($1) - length(suffix) + 1) == suffix {
+            $1 = substr($1, 1, length($1) - length(suffix)) "\""; print }' OFS=, >"$work/$1" &&
         [ -s "$work/$1" ] || { echo "benchmark $1 failed" >&2; exit 1; }
 }
-run bees "$1"
-run expand "$2"
-run raster "$3"
+run bees "$1" median --benchmark_repetitions=3
+run expand "$2" min --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true
+run raster "$3" median --benchmark_repetitions=3
 
 echo
 echo "Bee step of a converged swarm, one thread, stepBees over all bees (ns per bee; speed-up over the reference"
@@ -43,32 +46,38 @@ awk -F, '{
 
 echo
 echo "Expansion of a 5120 x 1440 frame to 32-bit pixels, row by row as the presenter does it: the trails of"
-echo "100 000 bees (trail 8), mostly background, and random indices; memset of the destination is the limit"
+echo "2000 bees as the CPU benchmark report draws them (nearly all background), a converged swarm of 100 000 bees"
+echo "(trail 8) and random indices; memset of the destination is the limit; each figure the fastest of fifteen runs"
 echo "(targets: the best kernel within 1.5x of memset on trails; every kernel but the reference faster than pixman)"
 echo
-printf '| %-36s | %11s | %9s | %11s | %9s | %10s |\n' "" "trails (ms)" "vs memset" "random (ms)" "vs memset" "target met"
-printf '|:-------------------------------------|------------:|----------:|------------:|----------:|-----------:|\n'
+printf '| %-36s | %11s | %9s | %10s | %9s | %11s | %9s | %10s |\n' "" "trails (ms)" "vs memset" "swarm (ms)" \
+    "vs memset" "random (ms)" "vs memset" "target met"
+printf '|:-------------------------------------|------------:|----------:|-----------:|----------:|------------:|----------:|-----------:|\n'
 awk -F, '{
     name = $1; gsub(/"/, "", name); label = $8; gsub(/"/, "", label)
-    if (name == "BM_Memset") { memset = $3; next }
     split(name, a, "/")
+    if (a[1] == "BM_Memset") { memset = $3; next }
     if (a[1] == "BM_PixmanIndexed") { pixman[a[2] + 0] = $3; next }
     f = a[2] + 0; k = a[3] + 0; ms[f, k] = $3; names[k] = label
 } END {
     best = 1e300
     for (k = 2; k <= 4; ++k) if (((0, k) in ms) && ms[0, k] < best) { best = ms[0, k]; bestK = k }
-    row("memset of the destination (limit)", memset, memset, "-")
-    row("pixman c8 -> x8r8g8b8 (peer)", pixman[0], pixman[1], "-")
+    row("memset of the destination (limit)", memset, memset, memset, "-")
+    row("pixman c8 -> x8r8g8b8 (peer)", pixman[0], pixman[2], pixman[1], "-")
     for (k = 1; k <= 4; ++k) {
-        if (!((0, k) in ms)) { printf "| %-36s | %11s | %9s | %11s | %9s | %10s |\n", k, "n/a", "-", "n/a", "-", "-"; continue }
-        met = (k == 1) ? "-" : ((ms[0, k] < pixman[0] && ms[1, k] < pixman[1]) ? "yes" : "no")
+        if (!((0, k) in ms)) {
+            printf "| %-36s | %11s | %9s | %10s | %9s | %11s | %9s | %10s |\n", k, "n/a", "-", "n/a", "-", "n/a", "-", "-"
+            continue
+        }
+        met = (k == 1) ? "-" : ((ms[0, k] < pixman[0] && ms[2, k] < pixman[2] && ms[1, k] < pixman[1]) ? "yes" : "no")
         if (k == bestK) met = met " / " ((ms[0, k] <= 1.5 * memset) ? "yes" : "no")
-        row(k " " names[k], ms[0, k], ms[1, k], met)
+        row(k " " names[k], ms[0, k], ms[2, k], ms[1, k], met)
     }
-    printf "\n(target met: faster than pixman on both frames; for the best kernel on trails also / within 1.5x of memset)\n"
+    printf "\n(target met: faster than pixman on every frame; for the best kernel on trails also / within 1.5x of memset)\n"
 }
-function row(title, trails, random, met) {
-    printf "| %-36s | %11.2f | %8.2fx | %11.2f | %8.2fx | %10s |\n", title, trails, trails / memset, random, random / memset, met
+function row(title, trails, swarm, random, met) {
+    printf "| %-36s | %11.2f | %8.2fx | %10.2f | %8.2fx | %11.2f | %8.2fx | %10s |\n", title, trails, trails / memset,
+        swarm, swarm / memset, random, random / memset, met
 }' "$work/expand"
 
 echo

@@ -52,6 +52,7 @@ bool writeIndexedPng(const IndexedFrame& frame, const std::wstring& path, Expand
     }
     for (UINT y = 0; y < height; ++y)
         expand(frame.pixels + int64_t(y) * frame.pitch, image.data() + size_t(y) * width, width, frame.palette);
+    finishExpansion();
     for (uint32_t& pixel : image) pixel |= 0xFF000000u;  // the palette's zero top byte becomes opaque alpha
 
     PngEncoding e;

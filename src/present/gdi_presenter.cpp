@@ -174,6 +174,7 @@ PresentResult GdiPresenter::present(const Engine& engine, const DirtyRect& dirty
                       scale, palette.colours.data());
             for (int32_t copy = 1; copy < scale; ++copy) std::memcpy(row + size_t(copy) * dibWidth_, row, runBytes);
         }
+        finishExpansion();  // the rows reach the bitmap before the blit reads it
     }
 
     // A window that cannot be drawn on (gone, or its session disconnected)

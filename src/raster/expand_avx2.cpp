@@ -106,8 +106,7 @@ __attribute__((target("avx2"))) int64_t expandAvx2(const uint8_t* indices, uint3
     if (count >= kStreamingCount) {
         i = pixelsBeforeCacheLine(pixels, count);
         expandReference(indices, pixels, i, palette);
-        i += expandBlocks<true>(indices + i, pixels + i, count - i, palette);
-        _mm_sfence();  // the streamed pixels are ordered before whatever the caller publishes next
+        i += expandBlocks<true>(indices + i, pixels + i, count - i, palette);  // unfenced: see finishExpansion
     } else {
         i = expandBlocks<false>(indices, pixels, count, palette);
     }

@@ -11,7 +11,8 @@
 // (all of them when the destination is not 4-byte aligned), then the whole
 // blocks of sixteen after it with streaming stores, which write memory
 // without reading the lines first, and returns the number of pixels done.
-// It streams noise only after a first block of one index.
+// It streams noise only after a first block of one index, and leaves the
+// streaming stores unfenced (finishExpansion orders them).
 //
 // Most of a frame is background: a block of 32 equal indices is stored as one
 // colour without any lookup, and in a mixed block so is every group of eight
@@ -212,8 +213,7 @@ FUNCTION_START quillmoorExpandAvx2Stream
         BLOCK_LOOP noise, vmovntdq, vmovdqu, streamed, .Lstreamed_done
         BLOCK_LOOP streamed, vmovntdq, vmovntdq, , .Lstreamed_done
 .Lstreamed_done:
-        sfence                              // the streamed pixels are ordered before the caller's next stores
-        vzeroupper
+        vzeroupper                          // no fence: the caller orders a batch of calls at once
 .Ldone:
         ret
 FUNCTION_END quillmoorExpandAvx2Stream

@@ -1,5 +1,7 @@
 #include "raster/expand_kernels.h"
 
+#include <xmmintrin.h>
+
 #include "reports/cpu_features.h"
 
 namespace quillmoor {
@@ -30,6 +32,8 @@ int64_t expandAvx2Asm(const uint8_t* indices, uint32_t* pixels, int64_t count, c
                                                   : quillmoorExpandAvx2Blocks(indices, pixels, count, palette);
     return done + expandReference(indices + done, pixels + done, count - done, palette);
 }
+
+void finishExpansion() { _mm_sfence(); }
 
 ExpandFn expandKernelFunction(int32_t id, bool avx2) {
     if (!known(id) || !kernelUsable(id, avx2)) return expandOptimized;

@@ -151,6 +151,7 @@ void Scheduler::measureExpansion(int32_t expandKernelSetting) {
                                      for (int32_t y = 0; y < framebuffer.height(); ++y)
                                          expand(framebuffer.pixels() + int64_t(y) * framebuffer.stride(),
                                                 row.data(), framebuffer.width(), grey);
+                                     finishExpansion();
                                  }) * 1000.0 / pixels;
                       }).id;
 }
