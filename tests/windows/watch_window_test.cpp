@@ -30,7 +30,7 @@ public:
     void setMousePosition(bool active, int32_t x, int32_t y) override { mouse.push_back({active, x, y}); }
     void requestCapture(const std::wstring& path) override { captures.push_back(path); }
     bool drawing() const override { return draws; }
-    void stop() override { ++stops; }
+    void requestStop() override { ++stops; }
 
     std::vector<ClientSize> sizes;
     std::vector<MousePosition> mouse;
@@ -151,6 +151,8 @@ TEST_F(WatchWindow, F11AndEscapeSwitchBetweenFramedAndFullScreen) {
     EXPECT_FALSE(state.inFullScreen);
     EXPECT_TRUE(sameRect(windowRect(window), framedRect)) << text(windowRect(window));
     EXPECT_TRUE(GetWindowLongPtrW(window, GWL_STYLE) & WS_CAPTION);
+    key(VK_ESCAPE, repeated);  // Esc still held: the framed window stays
+    EXPECT_TRUE(IsWindow(window));
     key(VK_F11);
     key(VK_F11);
     EXPECT_FALSE(state.inFullScreen);
