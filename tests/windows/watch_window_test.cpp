@@ -196,6 +196,37 @@ TEST_F(WatchWindow, F12AsksForANewPictureEachPress) {
     }
 }
 
+CaptureTime localTime() {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
+}
+
+// A picture of this second already in the folder, left by an earlier run: F12
+// takes the next free name instead of overwriting it. Tried again when the
+// second changes between making the file and the key.
+TEST_F(WatchWindow, F12KeepsAPictureOfTheSameSecondThatExists) {
+    open();
+    const std::wstring folder = picturesFolder();
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        state.captureNames = CaptureNamer{};
+        view.captures.clear();
+        const CaptureTime before = localTime();
+        const std::wstring existing = captureFileName(folder, before, 1);
+        const HANDLE file = CreateFileW(existing.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        CloseHandle(file);
+        key(VK_F12);
+        const CaptureTime after = localTime();
+        DeleteFileW(existing.c_str());
+        if (captureFileName(folder, after, 1) != existing) continue;
+        ASSERT_EQ(view.captures.size(), 1u);
+        EXPECT_EQ(view.captures[0], captureFileName(folder, before, 2));
+        return;
+    }
+    FAIL() << "the second changed during every try";
+}
+
 TEST_F(WatchWindow, F12DoesNothingWithCaptureKeyOff) {
     open(false, false);
     key(VK_F12);
