@@ -90,6 +90,12 @@ qm_two_monitors() {
 }
 
 qm_display_down() {
-    if [ -n "${qm_xvfb_pid:-}" ]; then kill "$qm_xvfb_pid" 2>/dev/null; wait "$qm_xvfb_pid" 2>/dev/null; fi
+    if [ -n "${qm_xvfb_pid:-}" ]; then
+        kill "$qm_xvfb_pid" 2>/dev/null
+        wait "$qm_xvfb_pid" 2>/dev/null
+        # The number is free again: another program's new server may take it,
+        # and what runs here next must not draw on that one.
+        unset DISPLAY
+    fi
     qm_xvfb_pid=
 }

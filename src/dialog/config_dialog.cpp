@@ -10,7 +10,7 @@
 #include "dialog/control_ids.h"
 #include "dialog/dialog_actions.h"
 #include "dialog/settings_pages.h"
-#include "present/monitors.h"
+#include "present/monitors_win.h"
 #include "settings/settings_store.h"
 
 namespace quillmoor {

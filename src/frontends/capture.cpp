@@ -6,7 +6,7 @@
 #include <exception>
 
 #include "engine/engine.h"
-#include "frontends/frame_png.h"
+#include "present/frame_png.h"
 #include "raster/expand_kernels.h"
 #include "settings/historical_size.h"
 #include "settings/settings_store.h"

@@ -2,11 +2,14 @@
 
 #include <windows.h>
 
+#include <array>
+
 #include "common/diagnostic_log.h"
 #include "common/dpi_win.h"
 #include "engine/swarm.h"
 #include "frontends/start_surface.h"
 #include "frontends/swarm_window.h"
+#include "frontends/thread_wait.h"
 #include "present/surface.h"
 #include "sched/create_scheduler.h"
 #include "settings/settings_store.h"
@@ -19,7 +22,7 @@ constexpr wchar_t previewClassName[] = L"QuillmoorPreview";
 constexpr UINT_PTR parentCheckTimerId = 3;
 constexpr DWORD parentCheckMs = 500;
 // Nobody should see a preview that does not go away with its settings page.
-constexpr DWORD renderStopLimitMs = 5000;
+constexpr RenderThreadsOwner previewThreads{L"preview", 0};
 
 HWND previewParent = nullptr;
 Surface* previewSurface = nullptr;
@@ -90,12 +93,7 @@ int runPreview(const CommandLine& commandLine) {
     runMessageLoop(window);
 
     previewSurface = nullptr;
-    surface.requestStop();
-    if (const HANDLE thread = surface.threadHandle();
-        thread && WaitForSingleObject(thread, renderStopLimitMs) == WAIT_TIMEOUT) {
-        logLine(L"preview: render thread did not stop within 5 s; exiting");
-        ExitProcess(0);
-    }
+    stopRenderThreads(std::array{&surface}, previewThreads);
     return 0;
 }
 

@@ -7,9 +7,10 @@ namespace quillmoor {
 
 namespace {
 
-class SurfaceSwarm final : public SaverSwarm {
+// The product's monitor surface: a real Surface of the saver's kind.
+class SaverMonitorSurface final : public MonitorSurface {
 public:
-    SurfaceSwarm(HWND window, const Settings& settings, uint32_t seed, const Scheduler* scheduler, int32_t index)
+    SaverMonitorSurface(HWND window, const Settings& settings, uint32_t seed, const Scheduler* scheduler, int32_t index)
         : surface_(window, SurfaceKind::SaverSurface, settings, seed, scheduler, index) {}
     void start() override { surface_.start(); }
     void requestStop() override { surface_.requestStop(); }
@@ -24,8 +25,8 @@ private:
 
 int runSaver(const CommandLine& commandLine) {
     return runSaverWith(commandLine, [](HWND window, const Settings& settings, uint32_t seed,
-                                        const Scheduler* scheduler, int32_t index) -> std::unique_ptr<SaverSwarm> {
-        return std::make_unique<SurfaceSwarm>(window, settings, seed, scheduler, index);
+                                        const Scheduler* scheduler, int32_t index) -> std::unique_ptr<MonitorSurface> {
+        return std::make_unique<SaverMonitorSurface>(window, settings, seed, scheduler, index);
     });
 }
 

@@ -3,18 +3,17 @@
 #include <wtsapi32.h>
 
 #include <algorithm>
-#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "common/diagnostic_log.h"
-#include "common/text_files.h"
 #include "common/win_owners.h"
 #include "engine/swarm.h"
 #include "frontends/saver_input.h"
+#include "frontends/start_surface.h"
 #include "frontends/swarm_window.h"
 #include "frontends/thread_wait.h"
-#include "present/monitors.h"
+#include "present/monitors_win.h"
 #include "sched/create_scheduler.h"
 #include "settings/settings_store.h"
 
@@ -26,14 +25,14 @@ constexpr wchar_t saverClassName[] = L"QuillmoorSaver";
 constexpr UINT rebuildMessage = WM_APP + 1;
 constexpr UINT_PTR settleTimerId = 1;
 constexpr UINT settleMs = 500;
-constexpr DWORD stopLimitMs = 5000;
+constexpr RenderThreadsOwner saverThreads{L"saver", 0, rebuildMessage};
 // A saver nobody touches gets no messages, so this wakes the loop to notice
 // that every surface has failed.
 constexpr UINT failureCheckMs = 1000;
 
 struct SaverWindow {
     HWND window = nullptr;
-    std::unique_ptr<SaverSwarm> swarm;  // null on a black monitor
+    std::unique_ptr<MonitorSurface> surface;  // null on a black monitor
 };
 
 // The windows built together, in monitor order. The session registration
@@ -46,7 +45,7 @@ struct SaverWindowSet {
 struct SaverState {
     Settings settings;
     SchedulerRun scheduler;
-    SwarmMaker makeSwarm;
+    MonitorSurfaceMaker makeSurface;
     SaverWindowSet current;
     SaverInputState input;
     bool closing = false;
@@ -68,25 +67,26 @@ void closeSaver(const wchar_t* reason) {
     PostQuitMessage(0);
 }
 
-void judgeInput(SaverInput kind, uint32_t sessionCode = 0) {
+// Closes the saver when the close rule says this input ends it.
+void applyCloseRule(SaverInput kind, uint32_t sessionCode = 0) {
     if (!saver) return;
     const SaverInputEvent event{kind, GetTickCount64(), kind == SaverInput::MouseMove ? cursorPosition() : CursorPoint{},
                                 sessionCode};
     if (const wchar_t* reason = saverCloseReason(event, saver->input)) closeSaver(reason);
 }
 
-bool showsSwarm(HWND window) {
+bool hasSurface(HWND window) {
     if (!saver) return false;
     const auto& windows = saver->current.windows;
     return std::any_of(windows.begin(), windows.end(),
-                       [window](const SaverWindow& w) { return w.window == window && w.swarm; });
+                       [window](const SaverWindow& w) { return w.window == window && w.surface; });
 }
 
 void paintWindow(HWND window) {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
-    // The render thread draws a swarm window; everything else stays black.
-    if (dc && !showsSwarm(window)) FillRect(dc, &paint.rcPaint, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    // The render thread draws a window with a surface; everything else stays black.
+    if (dc && !hasSurface(window)) FillRect(dc, &paint.rcPaint, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     EndPaint(window, &paint);
 }
 
@@ -117,12 +117,12 @@ LRESULT CALLBACK saverWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
             closeSaver(L"WM_CLOSE");
             return 0;
         case WM_ACTIVATEAPP:
-            if (!wParam) judgeInput(SaverInput::Deactivation);
+            if (!wParam) applyCloseRule(SaverInput::Deactivation);
             return 0;
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN:
             logLine(L"saver: key message 0x%04X vk 0x%02X lParam 0x%08X", message, unsigned(wParam), uint32_t(lParam));
-            judgeInput(SaverInput::Key);
+            applyCloseRule(SaverInput::Key);
             return 0;
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
@@ -130,14 +130,14 @@ LRESULT CALLBACK saverWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         case WM_XBUTTONDOWN:
         case WM_MOUSEWHEEL:
         case WM_MOUSEHWHEEL:
-            judgeInput(SaverInput::MouseButton);
+            applyCloseRule(SaverInput::MouseButton);
             return 0;
         case WM_MOUSEMOVE:
             if (saver && saver->input.rebuilding) break;
-            judgeInput(SaverInput::MouseMove);
+            applyCloseRule(SaverInput::MouseMove);
             return 0;
         case WM_WTSSESSION_CHANGE:
-            judgeInput(SaverInput::SessionChange, uint32_t(wParam));
+            applyCloseRule(SaverInput::SessionChange, uint32_t(wParam));
             return 0;
         case WM_SYSCOMMAND:
             if (isSwallowedCommand(wParam)) return 0;
@@ -157,20 +157,14 @@ LRESULT CALLBACK saverWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-// A started swarm, or null when its render thread could not be made: the
+// A started surface, or null when its render thread could not be made: the
 // monitor then stays black.
-std::unique_ptr<SaverSwarm> startSwarm(const SaverState& state, HWND window, int32_t index) {
-    std::unique_ptr<SaverSwarm> swarm =
-        state.makeSwarm(window, state.settings, surfaceSeed(index, state.settings.RandomSeed, state.settings.Seed),
-                        state.scheduler.scheduler.get(), index);
-    try {
-        swarm->start();
-    } catch (const std::system_error& error) {
-        logLine(L"saver: surface %d could not start: %s; its monitor stays black", index,
-                utf8ToWide(error.what()).c_str());
-        return nullptr;
-    }
-    return swarm;
+std::unique_ptr<MonitorSurface> startMonitorSurface(const SaverState& state, HWND window, int32_t index) {
+    std::unique_ptr<MonitorSurface> surface =
+        state.makeSurface(window, state.settings, surfaceSeed(index, state.settings.RandomSeed, state.settings.Seed),
+                          state.scheduler.scheduler.get(), index);
+    if (!startRenderThread([&surface] { surface->start(); }, index)) return nullptr;
+    return surface;
 }
 
 SaverWindowSet buildSaverWindows(const SaverState& state) {
@@ -186,7 +180,7 @@ SaverWindowSet buildSaverWindows(const SaverState& state) {
                                       monitor.height(), nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
         if (!window) continue;
         SaverWindow entry{window, nullptr};
-        if (animated) entry.swarm = startSwarm(state, window, animatedCount++);
+        if (animated) entry.surface = startMonitorSurface(state, window, animatedCount++);
         set.windows.push_back(std::move(entry));
         logLine(L"saver: monitor %s %dx%d at %d,%d %s", describeMonitor(monitor).c_str(), monitor.width(),
                 monitor.height(), monitor.rect.left, monitor.rect.top, animated ? L"animated" : L"black");
@@ -203,24 +197,14 @@ SaverWindowSet buildSaverWindows(const SaverState& state) {
 void teardownSaverWindows(SaverWindowSet set) {
     // The desktop comes back first; stopping the render threads takes longer.
     for (const SaverWindow& w : set.windows) ShowWindow(w.window, SW_HIDE);
-    std::vector<HANDLE> running;
-    for (const SaverWindow& w : set.windows) {
-        if (!w.swarm) continue;
-        w.swarm->requestStop();
-        if (HANDLE thread = w.swarm->threadHandle()) running.push_back(thread);
-    }
-    const ThreadWaitResult waited = waitForThreadsDispatching(std::move(running), stopLimitMs, rebuildMessage);
-    if (!waited.allEnded) {
-        logLine(L"saver: render threads did not stop within 5 s; exiting");
-        // Not ExitProcess: library detach code could wait for a lock that a
-        // thread still running holds, and the process would never end.
-        TerminateProcess(GetCurrentProcess(), 0);
-    }
+    std::vector<MonitorSurface*> surfaces;
+    for (const SaverWindow& w : set.windows) surfaces.push_back(w.surface.get());
+    const ThreadWaitResult waited = stopRenderThreads(surfaces, saverThreads);
     // What the main loop must still see.
     if (waited.keptMessage) PostThreadMessageW(GetCurrentThreadId(), rebuildMessage, 0, 0);
     if (waited.quitCode) PostQuitMessage(*waited.quitCode);
 
-    for (SaverWindow& w : set.windows) w.swarm.reset();
+    for (SaverWindow& w : set.windows) w.surface.reset();
     if (set.sessionRegistered) WTSUnRegisterSessionNotification(set.windows.front().window);
     for (const SaverWindow& w : set.windows) DestroyWindow(w.window);
 }
@@ -234,7 +218,7 @@ void rebuildSaverWindows(SaverState& state) {
     logLine(L"saver: display configuration changed; rebuilding windows");
     state.input.rebuilding = true;
     SaverWindowSet old = std::exchange(state.current, {});
-    // The new swarms start before the old ones stop: the screen is never empty.
+    // The new surfaces start before the old ones stop: the screen is never empty.
     state.current = buildSaverWindows(state);
     teardownSaverWindows(std::move(old));
     restartInputRule(state);
@@ -242,11 +226,11 @@ void rebuildSaverWindows(SaverState& state) {
     if (state.current.windows.empty()) closeSaver(L"no monitor");
 }
 
-bool everySwarmFailed(const SaverWindowSet& set) {
+bool everySurfaceFailed(const SaverWindowSet& set) {
     bool any = false;
     for (const SaverWindow& w : set.windows) {
-        if (!w.swarm) continue;
-        if (!w.swarm->failed()) return false;
+        if (!w.surface) continue;
+        if (!w.surface->failed()) return false;
         any = true;
     }
     return any;
@@ -254,7 +238,7 @@ bool everySwarmFailed(const SaverWindowSet& set) {
 
 }  // namespace
 
-int runSaverWith(const CommandLine& commandLine, const SwarmMaker& makeSwarm) {
+int runSaverWith(const CommandLine& commandLine, const MonitorSurfaceMaker& makeSurface) {
     SetLastError(ERROR_SUCCESS);
     UniqueHandle mutex(CreateMutexW(nullptr, TRUE, L"Local\\Quillmoor.Saver"));
     if (GetLastError() == ERROR_ALREADY_EXISTS) return 0;  // a saver already runs in this session
@@ -264,7 +248,7 @@ int runSaverWith(const CommandLine& commandLine, const SwarmMaker& makeSwarm) {
     startLog(state.settings.DiagnosticLogging);
     logLine(L"saver: start, %s", describeSettings(state.settings).c_str());
     state.scheduler = createScheduler(state.settings);
-    state.makeSwarm = makeSwarm;
+    state.makeSurface = makeSurface;
     registerSwarmWindowClass(saverClassName, saverWindowProc);
     saver = &state;
     restartInputRule(state);
@@ -288,7 +272,7 @@ int runSaverWith(const CommandLine& commandLine, const SwarmMaker& makeSwarm) {
             }
             TranslateMessage(&message);
             DispatchMessageW(&message);
-            if (everySwarmFailed(state.current)) closeSaver(L"all surfaces failed");
+            if (everySurfaceFailed(state.current)) closeSaver(L"all surfaces failed");
         }
         if (got == 0) exitCode = int(message.wParam);
         KillTimer(nullptr, failureCheck);

@@ -1,6 +1,6 @@
 #pragma once
-// The saver's windows and message loop, over any swarm that behaves like a
-// Surface: the product passes surfaces, tests pass scripted swarms.
+// The saver's windows and message loop, over anything that behaves like a
+// Surface: the product passes surfaces, tests pass scripted ones.
 #include <windows.h>
 
 #include <cstdint>
@@ -14,10 +14,10 @@ namespace quillmoor {
 
 class Scheduler;
 
-// What the saver needs of the swarm on one window.
-class SaverSwarm {
+// What the saver needs of the surface on one monitor's window.
+class MonitorSurface {
 public:
-    virtual ~SaverSwarm() = default;  // joins the render thread
+    virtual ~MonitorSurface() = default;  // joins the render thread
     // Throws std::system_error when no thread can be made.
     virtual void start() = 0;
     virtual void requestStop() = 0;
@@ -26,9 +26,9 @@ public:
     virtual bool failed() const = 0;
 };
 
-using SwarmMaker = std::function<std::unique_ptr<SaverSwarm>(HWND window, const Settings& settings, uint32_t seed,
-                                                             const Scheduler* scheduler, int32_t index)>;
+using MonitorSurfaceMaker = std::function<std::unique_ptr<MonitorSurface>(
+    HWND window, const Settings& settings, uint32_t seed, const Scheduler* scheduler, int32_t index)>;
 
-int runSaverWith(const CommandLine& commandLine, const SwarmMaker& makeSwarm);
+int runSaverWith(const CommandLine& commandLine, const MonitorSurfaceMaker& makeSurface);
 
 }  // namespace quillmoor

@@ -13,7 +13,8 @@ bool startRenderThread(const std::function<void()>& start, int32_t index) {
         start();
         return true;
     } catch (const std::system_error& error) {
-        logLine(L"surface %d: the render thread could not be started: %s", index, utf8ToWide(error.what()).c_str());
+        logLine(L"surface %d: the render thread could not be started: %s; its window stays black", index,
+                utf8ToWide(error.what()).c_str());
         return false;
     }
 }

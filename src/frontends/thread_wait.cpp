@@ -1,6 +1,9 @@
 #include "frontends/thread_wait.h"
 
 #include <algorithm>
+#include <utility>
+
+#include "common/diagnostic_log.h"
 
 namespace quillmoor {
 
@@ -44,6 +47,18 @@ ThreadWaitResult waitForThreadsDispatching(std::vector<HANDLE> threads, DWORD li
     }
     result.allEnded = true;
     return result;
+}
+
+ThreadWaitResult awaitRenderThreads(std::vector<HANDLE> threads, const RenderThreadsOwner& owner) {
+    const ThreadWaitResult waited = waitForThreadsDispatching(std::move(threads), renderStopLimitMs, owner.keepMessage);
+    if (!waited.allEnded) {
+        logLine(L"%s: render threads did not stop within 5 s; exiting", owner.mode);
+        // Not ExitProcess: library detach code could wait for a lock that a
+        // thread still running holds (a graphics driver's, likely), and the
+        // process would never end.
+        TerminateProcess(GetCurrentProcess(), owner.exitCode);
+    }
+    return waited;
 }
 
 }  // namespace quillmoor

@@ -2,14 +2,16 @@
 
 #include <windows.h>
 
+#include <array>
 #include <vector>
 
 #include "common/diagnostic_log.h"
 #include "common/dpi_win.h"
 #include "engine/swarm.h"
 #include "frontends/start_surface.h"
+#include "frontends/thread_wait.h"
 #include "frontends/watch_window.h"
-#include "present/monitors.h"
+#include "present/monitors_win.h"
 #include "present/surface.h"
 #include "sched/create_scheduler.h"
 #include "settings/settings_store.h"
@@ -28,23 +30,15 @@ public:
     void setMousePosition(bool active, int32_t x, int32_t y) override { surface_.setMousePosition(active, x, y); }
     void requestCapture(const std::wstring& path) override { surface_.requestCapture(path); }
     bool drawing() const override { return started_ && !surface_.failed(); }
-    void stop() override {
-        surface_.requestStop();
-        const HANDLE thread = surface_.threadHandle();
-        if (!thread) return;
-        // Messages sent from the render thread (a swap chain's window hooks)
-        // are answered while waiting, so the two threads never wait on each other.
-        while (MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
-            MSG message;
-            PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-        }
-    }
+    void requestStop() override { surface_.requestStop(); }
     void start() { started_ = startSurface(surface_, 0); }
 
 private:
     Surface& surface_;
     bool started_ = false;
 };
+
+constexpr RenderThreadsOwner watchThreads{L"watch", 0};
 
 PixelRect pixelRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 
@@ -103,6 +97,7 @@ int runWatch(const CommandLine& commandLine) {
     }
     state.view = nullptr;
     releaseWatchState();
+    stopRenderThreads(std::array{&surface}, watchThreads);
     return message.message == WM_QUIT ? int(message.wParam) : 0;
 }
 

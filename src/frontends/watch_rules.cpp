@@ -30,6 +30,8 @@ WatchCommand watchKeyCommand(uint32_t virtualKey, int64_t keyFlags, const WatchK
             if (keyRepeated(keyFlags)) return WatchCommand::None;
             return state.inFullScreen ? WatchCommand::LeaveFullScreen : WatchCommand::EnterFullScreen;
         case keyEscape:
+            // Held in full screen, the first repeat would close the window just left.
+            if (keyRepeated(keyFlags)) return WatchCommand::None;
             return state.inFullScreen && !state.startedFullScreen ? WatchCommand::LeaveFullScreen
                                                                   : WatchCommand::Close;
         case keyQ:

@@ -42,7 +42,7 @@ struct WatchKeyState {
 
 // Bit 30 of a key-down's lParam: the key was already down (auto-repeat).
 constexpr bool keyRepeated(int64_t keyFlags) { return (keyFlags >> 30) & 1; }
-// A held F11 or F12 acts once; Esc leaves full screen unless the window opened in it.
+// A held F11, F12 or Esc acts once; Esc leaves full screen unless the window opened in it.
 WatchCommand watchKeyCommand(uint32_t virtualKey, int64_t keyFlags, const WatchKeyState& state);
 
 struct CaptureTime {

@@ -116,8 +116,9 @@ LRESULT CALLBACK watchWindowProcedure(HWND window, UINT message, WPARAM wParam, 
             }
             return 0;
         case WM_DESTROY:
+            // The render thread is waited for after the message loop, with a limit.
             if (state.view) {
-                state.view->stop();
+                state.view->requestStop();
                 state.view = nullptr;
             }
             PostQuitMessage(0);

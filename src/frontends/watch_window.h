@@ -21,9 +21,8 @@ public:
     virtual void requestCapture(const std::wstring& path) = 0;
     // False once the swarm gave up; the window then shows its black background.
     virtual bool drawing() const = 0;
-    // Ends the drawing while the window still exists: a last frame into a
-    // destroyed window would fail and rebuild a presenter during exit.
-    virtual void stop() = 0;
+    // Asks the render thread to stop, as the window goes; never waits for it.
+    virtual void requestStop() = 0;
 };
 
 inline constexpr wchar_t watchClassName[] = L"QuillmoorWatch";

@@ -17,7 +17,7 @@ std::wstring describeMonitor(const MonitorInfo& monitor) {
     std::wstring text = std::to_wstring(monitor.index + 1) + L": ";
     text += monitor.friendlyName.empty() ? monitor.deviceName : monitor.friendlyName;
     text += L" \u2014 " + std::to_wstring(monitor.width()) + L" \u00D7 " + std::to_wstring(monitor.height());
-    if (monitor.refreshHz > 0) text += L" @ " + std::to_wstring(monitor.refreshHz) + L" Hz";
+    if (refreshRateKnown(monitor.refreshHz)) text += L" @ " + std::to_wstring(monitor.refreshHz) + L" Hz";
     text += L", " + std::to_wstring(monitor.effectiveDpi * 100u / 96u) + L" %";
     if (monitor.primary) text += L" (primary)";
     return text;

@@ -2,7 +2,7 @@
 // The monitors of the desktop in a fixed, numbered order, their one-line
 // descriptions and the choice of the monitors the full-screen saver animates.
 // Ordering, choice and description work on plain records; only the
-// enumeration itself asks the system (monitors_win.cpp).
+// enumeration itself asks the system (monitors_win.h).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,6 +35,10 @@ struct MonitorInfo {
     int32_t height() const { return rect.bottom - rect.top; }
 };
 
+// Whether a refresh rate as the system reports it is a rate: 0 and 1 stand
+// for the hardware's default.
+constexpr bool refreshRateKnown(int64_t hz) { return hz > 1 && hz <= INT32_MAX; }
+
 // Primaries first, then by left edge, then by top edge; equal records keep
 // their order. Sets every index to its position.
 void sortMonitors(std::vector<MonitorInfo>& monitors);
@@ -42,10 +46,5 @@ void sortMonitors(std::vector<MonitorInfo>& monitors);
 std::wstring describeMonitor(const MonitorInfo& monitor);
 // The monitors the saver animates under MonitorMode and SelectedMonitor.
 std::vector<MonitorInfo> selectMonitors(const Settings& settings, const std::vector<MonitorInfo>& monitors);
-
-// Windows only. Every monitor that could be described, sorted; may be empty.
-std::vector<MonitorInfo> enumerateMonitors();
-// The monitor name the active display paths give the GDI device name; empty when none matches.
-std::wstring friendlyMonitorName(const std::wstring& deviceName);
 
 }  // namespace quillmoor

@@ -1,7 +1,7 @@
 #include <windows.h>
 #include <shellscalingapi.h>
 
-#include "present/monitors.h"
+#include "present/monitors_win.h"
 
 namespace quillmoor {
 
@@ -23,7 +23,8 @@ BOOL CALLBACK appendMonitor(HMONITOR handle, HDC, LPRECT, LPARAM context) {
     monitor.rawDpi = SUCCEEDED(GetDpiForMonitor(handle, MDT_RAW_DPI, &x, &y)) ? x : 0;
     DEVMODEW mode{};
     mode.dmSize = sizeof(mode);
-    if (EnumDisplaySettingsW(info.szDevice, ENUM_CURRENT_SETTINGS, &mode)) monitor.refreshHz = int32_t(mode.dmDisplayFrequency);
+    if (EnumDisplaySettingsW(info.szDevice, ENUM_CURRENT_SETTINGS, &mode) && refreshRateKnown(mode.dmDisplayFrequency))
+        monitor.refreshHz = int32_t(mode.dmDisplayFrequency);
     monitor.friendlyName = friendlyMonitorName(monitor.deviceName);
     monitors.push_back(std::move(monitor));
     return TRUE;

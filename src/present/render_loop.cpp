@@ -21,10 +21,10 @@ constexpr int64_t occludedWaitMs = 100;
 constexpr int64_t recreationWaitMs = 250;
 constexpr int64_t vblankRetrySeconds = 5;
 
-std::wstring number(int64_t value) { return std::to_wstring(value); }
+std::wstring decimal(int64_t value) { return std::to_wstring(value); }
 
 // Exception texts are ASCII in practice; each byte becomes one character.
-std::wstring widen(const char* text) {
+std::wstring latin1ToWide(const char* text) {
     std::wstring wide;
     for (const char* p = text; *p; ++p) wide.push_back(wchar_t(static_cast<unsigned char>(*p)));
     return wide;
@@ -36,7 +36,7 @@ public:
         : config_(config),
           channel_(channel),
           platform_(platform),
-          prefix_(L"surface " + number(config.index) + L": "),
+          prefix_(L"surface " + decimal(config.index) + L": "),
           backend_(initialBackend(config.kind, config.settings)),
           expand_(config.scheduler ? expandKernelFunction(config.scheduler->expandKernelId()) : expandOptimized),
           frequency_(std::max<int64_t>(platform.frequency(), 1)) {}
@@ -61,13 +61,13 @@ private:
         engine_->configure(config_.settings, size.width, size.height, int32_t(size.dpi),
                            config_.kind == SurfaceKind::PreviewSurface, config_.seed);
         const DisplayLayout& layout = engine_->layout();
-        platform_.log(prefix_ + L"client " + number(size.width) + L"x" + number(size.height) + L" dpi " +
-                      number(size.dpi) + L" -> logical " + number(layout.logicalWidth) + L"x" +
-                      number(layout.logicalHeight) + L" scale " + number(layout.scale) + L", " +
-                      number(engine_->swarm().count()) + L" bees, seed " + number(config_.seed));
+        platform_.log(prefix_ + L"client " + decimal(size.width) + L"x" + decimal(size.height) + L" dpi " +
+                      decimal(size.dpi) + L" -> logical " + decimal(layout.logicalWidth) + L"x" +
+                      decimal(layout.logicalHeight) + L" scale " + decimal(layout.scale) + L", " +
+                      decimal(engine_->swarm().count()) + L" bees, seed " + decimal(config_.seed));
         const ThreadPlan& plan = engine_->plan();
-        platform_.log(prefix_ + L"threads sim " + number(plan.simThreads) + L" / raster " +
-                      number(plan.rasterThreads) + L" (" + plan.reason + L")");
+        platform_.log(prefix_ + L"threads sim " + decimal(plan.simThreads) + L" / raster " +
+                      decimal(plan.rasterThreads) + L" (" + plan.reason + L")");
         if (!createPresenter()) {
             channel_.setFailed();
             platform_.log(prefix_ + L"no presenter could be created");
@@ -210,7 +210,7 @@ private:
             default:  // DeviceLost, Failed: the dirty area is still owed to the new presenter
                 ++attempts_;
                 if (attempts_ > maxAttemptsBeforeGdi) backend_ = gdiBackend;
-                platform_.log(prefix_ + L"recreating presenter (attempt " + number(attempts_) + L")");
+                platform_.log(prefix_ + L"recreating presenter (attempt " + decimal(attempts_) + L")");
                 platform_.waitWake(recreationWaitMs);
                 if (!createPresenter()) channel_.setFailed();
                 redrawPending_ = true;
@@ -257,14 +257,14 @@ void runRenderLoop(const RenderConfig& config, SurfaceChannel& channel, RenderPl
         RenderLoop(config, channel, platform).run();
         return;
     } catch (const std::exception& e) {
-        error = widen(e.what());
+        error = latin1ToWide(e.what());
     } catch (...) {
         error = L"unknown exception";
     }
     // The loop, its engine and presenter were destroyed by the unwinding.
     channel.setFailed();
     channel.setStatus(L"none");
-    platform.log(L"surface " + number(config.index) + L": " + error);
+    platform.log(L"surface " + decimal(config.index) + L": " + error);
 }
 
 }  // namespace quillmoor

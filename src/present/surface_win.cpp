@@ -12,7 +12,7 @@
 #include "common/dpi_win.h"
 #include "common/platform.h"
 #include "common/win_owners.h"
-#include "frontends/frame_png.h"
+#include "present/frame_png.h"
 #include "present/render_loop.h"
 
 namespace quillmoor {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows tests that need a display, run where they have one: monitor
 # enumeration on a one- and a two-monitor virtual display, and the saver's
-# windows and loop over scripted swarms.
+# windows and loop over scripted surfaces, and waits that answer windows.
 . "$(dirname "$0")/lib.sh"
 tests="$(dirname "$SCR")/quillmoor_win_tests.exe"
 
@@ -22,7 +22,7 @@ run_tests() {
 qm_display_up 1920x1080
 qm_prefix_up
 run_tests "one monitor" 'MonitorsWin.*' 1
-run_tests "saver over scripted swarms" 'SaverProbeTest.*' 0
+run_tests "saver over scripted surfaces, waits that answer windows" 'SaverProbeTest.*:ThreadWait.*' 0
 
 # The same prefix on a wider display; the restart lets Wine see both monitors.
 qm_display_down

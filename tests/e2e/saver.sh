@@ -36,8 +36,10 @@ start_saver 1 && { xdotool key space; expect_close "space" key; }
 start_saver 1 && { xdotool key alt; expect_close "Alt" key; }
 [ "$(log_count '^saver: key message 0x0104 vk 0x12 ')" -eq 1 ] && pass "Alt: a system key message" ||
     fail "Alt: $(log_text | grep 'key message')"
-start_saver 1 && { xdotool click 1; expect_close "left click" "mouse button"; }
-start_saver 1 && { xdotool click 4; expect_close "wheel" "mouse button"; }
+# X buttons: 4 is the wheel, 6 the horizontal wheel, 8 the first side button.
+for input in "1 left click" "4 wheel" "6 horizontal wheel" "8 side button"; do
+    start_saver 1 && { xdotool click "${input%% *}"; expect_close "${input#* }" "mouse button"; }
+done
 xdotool mousemove 800 500
 start_saver 1 && {
     sleep 0.6  # past the grace period

@@ -100,6 +100,20 @@ expect_rect "Esc: framed again" "$framed"
 press Escape
 expect_exit "Esc framed"
 
+# A held Esc acts once: it leaves full screen, and the key's repeats (the
+# server's own, hence no --window) do not close the window.
+watch
+press F11
+expect_rect "held Esc: full screen first" "0 0 1920 1080"
+xset r rate 200 30
+xdotool keydown Escape
+sleep 1  # the hold itself: about 24 repeats
+xdotool keyup Escape
+expect_rect "held Esc: framed" "$framed"
+kill -0 "$watch_pid" 2>/dev/null && pass "held Esc: the window stays" || fail "held Esc: the program ended"
+press Escape
+expect_exit "held Esc, then Esc"
+
 watch /fullscreen
 expect_rect "/fullscreen" "0 0 1920 1080"
 press F11

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "present/monitors.h"
+#include "present/monitors_win.h"
 
 namespace quillmoor {
 namespace {

@@ -3,6 +3,8 @@
 //   probe log [on]      writes lines to the log from four threads
 //   probe launch FILE   starts itself with "mark FILE"
 //   probe mark FILE     writes its own path into FILE
+//   probe stuck CODE    a render thread that never stops, ended as every
+//                       launch mode ends its render threads, with exit code CODE
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "common/folders.h"
 #include "common/launch_self.h"
 #include "common/text_files.h"
+#include "frontends/thread_wait.h"
 
 namespace quillmoor {
 namespace {
@@ -28,6 +31,18 @@ int writeLog(bool enable) {
     return 0;
 }
 
+int endStuckRenderThread(UINT exitCode) {
+    startLog(true);
+    const HANDLE thread = CreateThread(
+        nullptr, 0,
+        [](void*) -> DWORD {
+            for (;;) Sleep(1000);
+        },
+        nullptr, 0, nullptr);
+    awaitRenderThreads({thread}, {L"probe", exitCode});
+    return 3;  // the threads ended after all
+}
+
 }  // namespace
 }  // namespace quillmoor
 
@@ -37,5 +52,6 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"log") return writeLog(argc > 2 && std::wstring(argv[2]) == L"on");
     if (command == L"launch" && argc > 2) return launchSelf(L"mark \"" + std::wstring(argv[2]) + L"\"") ? 0 : 1;
     if (command == L"mark" && argc > 2) return writeUtf8File(argv[2], modulePath()) ? 0 : 1;
+    if (command == L"stuck" && argc > 2) return endStuckRenderThread(UINT(std::stoul(argv[2])));
     return 2;
 }

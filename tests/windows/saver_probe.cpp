@@ -1,9 +1,9 @@
-// The saver's windows and loop over scripted swarms, started as a child by
+// The saver's windows and loop over scripted surfaces, started as a child by
 // the saver tests (the saver owns process-wide state and may end the process):
-//   saver_probe failing    every swarm fails 100 ms after it starts
+//   saver_probe failing    every surface fails 100 ms after it starts
 //   saver_probe stuck      render threads that never stop; closed from outside
 //   saver_probe nothread   no render thread can be made; closed from outside
-//   saver_probe quit       well-behaved swarms; a quit posted from outside
+//   saver_probe quit       well-behaved surfaces; a quit posted from outside
 #include <windows.h>
 
 #include <atomic>
@@ -17,10 +17,10 @@ namespace {
 
 enum class Script { Failing, Stuck, NoThread, Quit };
 
-class ScriptedSwarm final : public SaverSwarm {
+class ScriptedSurface final : public MonitorSurface {
 public:
-    explicit ScriptedSwarm(Script script) : script_(script) {}
-    ~ScriptedSwarm() override {
+    explicit ScriptedSurface(Script script) : script_(script) {}
+    ~ScriptedSurface() override {
         if (!thread_) return;
         WaitForSingleObject(thread_, INFINITE);
         CloseHandle(thread_);
@@ -28,7 +28,7 @@ public:
     void start() override {
         if (script_ == Script::NoThread)
             throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-        thread_ = CreateThread(nullptr, 0, &ScriptedSwarm::run, this, 0, nullptr);
+        thread_ = CreateThread(nullptr, 0, &ScriptedSurface::run, this, 0, nullptr);
     }
     void requestStop() override { stop_ = true; }
     HANDLE threadHandle() const override { return thread_; }
@@ -36,13 +36,13 @@ public:
 
 private:
     static DWORD WINAPI run(void* self) {
-        auto& swarm = *static_cast<ScriptedSwarm*>(self);
-        if (swarm.script_ == Script::Failing) {
+        auto& surface = *static_cast<ScriptedSurface*>(self);
+        if (surface.script_ == Script::Failing) {
             Sleep(100);
-            swarm.failed_ = true;
+            surface.failed_ = true;
             return 0;
         }
-        while (!swarm.stop_ || swarm.script_ == Script::Stuck) Sleep(5);
+        while (!surface.stop_ || surface.script_ == Script::Stuck) Sleep(5);
         return 0;
     }
 
@@ -88,6 +88,6 @@ int wmain(int argc, wchar_t** argv) {
     CommandLine commandLine;
     commandLine.mode = LaunchMode::Saver;
     return runSaverWith(commandLine, [script](HWND, const Settings&, uint32_t, const Scheduler*, int32_t) {
-        return std::unique_ptr<SaverSwarm>(std::make_unique<ScriptedSwarm>(script));
+        return std::unique_ptr<MonitorSurface>(std::make_unique<ScriptedSurface>(script));
     });
 }

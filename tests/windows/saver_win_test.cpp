@@ -30,11 +30,11 @@ struct LogLine {
     std::string text;
 };
 
-// The saver over scripted swarms, in a child with the log on; its log lines.
-class SaverProbeTest : public ::testing::Test {
+// A child with the log on, and its log lines. A log that was there before is
+// moved aside and put back afterwards.
+class ChildLogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!canCreateWindows()) GTEST_SKIP() << "needs a display";
         logPath_ = appDataFolder() + L"\\diagnostic.log";
         asidePath_ = logPath_ + L".before-tests";
         movedAside_ = MoveFileExW(logPath_.c_str(), asidePath_.c_str(), MOVEFILE_REPLACE_EXISTING);
@@ -45,10 +45,10 @@ protected:
         if (movedAside_) MoveFileExW(asidePath_.c_str(), logPath_.c_str(), 0);
     }
 
-    int runProbe(const wchar_t* script) {
+    int runChild(const std::wstring& program, const std::wstring& arguments) {
         DeleteFileW(logPath_.c_str());
         ScopedEnvironment environment(L"QUILLMOOR_LOG", L"1");
-        return test::runToEnd(L"\"" + saverProbePath() + L"\" " + script);
+        return test::runToEnd(L"\"" + program + L"\" " + arguments);
     }
 
     std::vector<LogLine> logLines() const {
@@ -77,6 +77,25 @@ protected:
     bool movedAside_ = false;
 };
 
+// The saver over scripted surfaces.
+class SaverProbeTest : public ChildLogTest {
+protected:
+    void SetUp() override {
+        if (!canCreateWindows()) GTEST_SKIP() << "needs a display";
+        ChildLogTest::SetUp();
+    }
+    int runProbe(const wchar_t* script) { return runChild(saverProbePath(), script); }
+};
+
+// Every launch mode ends its render threads the same way; a stuck one ends
+// the process with the mode's exit code, after the line that says so.
+TEST_F(ChildLogTest, RenderThreadThatNeverStopsEndsTheProcessWithTheModesExitCode) {
+    EXPECT_EQ(runChild(test::probePath(), L"stuck 7"), 7);
+    const auto lines = logLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().text, "probe: render threads did not stop within 5 s; exiting");
+}
+
 TEST_F(SaverProbeTest, AllSurfacesFailingCloses) {
     EXPECT_EQ(runProbe(L"failing"), 0);
     const auto closing = linesStarting("saver: closing");
@@ -104,9 +123,9 @@ TEST_F(SaverProbeTest, RenderThreadThatNeverStopsEndsTheProcessAfterFiveSeconds)
 
 TEST_F(SaverProbeTest, NoRenderThreadLeavesTheMonitorBlack) {
     EXPECT_EQ(runProbe(L"nothread"), 0);
-    const auto failures = linesStarting("saver: surface 0 could not start: ");
+    const auto failures = linesStarting("surface 0: the render thread could not be started: ");
     ASSERT_EQ(failures.size(), 1u);
-    EXPECT_NE(failures[0].text.find("; its monitor stays black"), std::string::npos) << failures[0].text;
+    EXPECT_NE(failures[0].text.find("; its window stays black"), std::string::npos) << failures[0].text;
     const auto monitors = linesStarting("saver: monitor 1: ");
     ASSERT_FALSE(monitors.empty());
     const auto closing = linesStarting("saver: closing");

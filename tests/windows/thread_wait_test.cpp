@@ -81,5 +81,27 @@ TEST(ThreadWait, KeepsTheQuitAndTheGivenMessage) {
     EXPECT_FALSE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) << message.message;
 }
 
+// A render thread may send its window a message and wait for the answer (a
+// swap chain does) before it sees the stop: the wait answers it, or both
+// threads would wait on each other until the limit.
+TEST(ThreadWait, AnswersMessagesTheThreadsSendToItsWindows) {
+    const HWND window =
+        CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!window) GTEST_SKIP() << "needs a display";
+    const HANDLE thread = CreateThread(
+        nullptr, 0,
+        [](void* w) -> DWORD {
+            SendMessageW(static_cast<HWND>(w), WM_NULL, 0, 0);
+            return 0;
+        },
+        window, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    const ThreadWaitResult result = waitForThreadsDispatching({thread}, 60000, keepMessage);
+    EXPECT_TRUE(result.allEnded);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    DestroyWindow(window);
+}
+
 }  // namespace
 }  // namespace quillmoor

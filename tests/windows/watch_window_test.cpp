@@ -30,7 +30,7 @@ public:
     void setMousePosition(bool active, int32_t x, int32_t y) override { mouse.push_back({active, x, y}); }
     void requestCapture(const std::wstring& path) override { captures.push_back(path); }
     bool drawing() const override { return draws; }
-    void stop() override { ++stops; }
+    void requestStop() override { ++stops; }
 
     std::vector<ClientSize> sizes;
     std::vector<MousePosition> mouse;
@@ -151,6 +151,8 @@ TEST_F(WatchWindow, F11AndEscapeSwitchBetweenFramedAndFullScreen) {
     EXPECT_FALSE(state.inFullScreen);
     EXPECT_TRUE(sameRect(windowRect(window), framedRect)) << text(windowRect(window));
     EXPECT_TRUE(GetWindowLongPtrW(window, GWL_STYLE) & WS_CAPTION);
+    key(VK_ESCAPE, repeated);  // Esc still held: the framed window stays
+    EXPECT_TRUE(IsWindow(window));
     key(VK_F11);
     key(VK_F11);
     EXPECT_FALSE(state.inFullScreen);
@@ -192,6 +194,37 @@ TEST_F(WatchWindow, F12AsksForANewPictureEachPress) {
         EXPECT_EQ(path.compare(0, folder.size(), folder), 0);
         EXPECT_EQ(path.substr(path.size() - 4), L".png");
     }
+}
+
+CaptureTime localTime() {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
+}
+
+// A picture of this second already in the folder, left by an earlier run: F12
+// takes the next free name instead of overwriting it. Tried again when the
+// second changes between making the file and the key.
+TEST_F(WatchWindow, F12KeepsAPictureOfTheSameSecondThatExists) {
+    open();
+    const std::wstring folder = picturesFolder();
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        state.captureNames = CaptureNamer{};
+        view.captures.clear();
+        const CaptureTime before = localTime();
+        const std::wstring existing = captureFileName(folder, before, 1);
+        const HANDLE file = CreateFileW(existing.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        CloseHandle(file);
+        key(VK_F12);
+        const CaptureTime after = localTime();
+        DeleteFileW(existing.c_str());
+        if (captureFileName(folder, after, 1) != existing) continue;
+        ASSERT_EQ(view.captures.size(), 1u);
+        EXPECT_EQ(view.captures[0], captureFileName(folder, before, 2));
+        return;
+    }
+    FAIL() << "the second changed during every try";
 }
 
 TEST_F(WatchWindow, F12DoesNothingWithCaptureKeyOff) {

@@ -1,4 +1,4 @@
-#include "frontends/frame_png.h"
+#include "present/frame_png.h"
 
 #include <windows.h>
 #include <wincodec.h>
