@@ -1,7 +1,8 @@
 # Shared by the set-up commands: the packages they need and the builds.
 qm_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 qm_build="${QM_BUILD_ROOT:-$qm_root/build}"
-qm_jobs=$(nproc 2>/dev/null || echo 2)
+# Build jobs: every processor unless QM_JOBS says otherwise.
+qm_jobs="${QM_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 # What each command needs: running the program, then the tests, then the benchmarks.
 qm_packages_run=(
@@ -70,6 +71,8 @@ qm_build_tree() {
     local dir="$1"; shift
     local log errors target built=1
     log=$(mktemp)
+    # A first build is silent for a while: say what is being built.
+    echo "Building ${*:-everything} in ${dir#"$qm_root"/} with $qm_jobs jobs (QM_JOBS sets the number)"
     # One target at a time: a build that regenerates the tree first would
     # not know the targets that the regeneration added.
     if [ $# -eq 0 ]; then
