@@ -65,8 +65,9 @@ no_key() { ! wine reg query "$1" >/dev/null 2>&1; }
 # expect_rc LABEL WANT COMMAND...
 expect_rc() {
     local label="$1" want="$2" rc; shift 2
-    "$@" >/dev/null 2>&1; rc=$?
-    [ "$rc" -eq "$want" ] && pass "$label: exit $rc" || fail "$label: exit $rc, wanted $want"
+    "$@" >"$work/output" 2>&1; rc=$?
+    [ "$rc" -eq "$want" ] && pass "$label: exit $rc" ||
+        fail "$label: exit $rc, wanted $want; $(tail -3 "$work/output" | xargs); folder: $(ls "$dir" 2>&1 | xargs)"
 }
 install() { wine "$@" /S; }
 # In place, so that it is done when it returns; NSIS then leaves itself and the folder.
@@ -77,11 +78,12 @@ uninstall() {
     rmdir "$dir" 2>/dev/null
     return $rc
 }
+part() { echo "-- $* (at ${SECONDS} s)"; }
 same_file() {  # LABEL WANT
     cmp -s "$2" "$dir/Quillmoor.scr" && pass "$1" || fail "$1: the installed file differs"
 }
 
-# -- another saver selected before
+part "another saver selected before"
 reg_set "$desktop" "SCRNSAVE.EXE=$other" ScreenSaveActive=sz:0 ScreenSaveTimeOut=sz:600
 reg_replace "$main_key" Bees=77
 before=$(saver_values)
@@ -116,7 +118,7 @@ no_key "$entry" && pass "uninstall: entry and backup gone" || fail "uninstall: t
     fail "uninstall: [$(saver_values | xargs)], wanted [$(xargs <<<"$before")]"
 expect_values "uninstall: the settings stay" "$main_key" "Bees REG_DWORD 0x4d"
 
-# -- no saver before; the settings removed too
+part "no saver before; the settings removed too"
 reg_unset "$desktop" SCRNSAVE.EXE ScreenSaveActive
 expect_rc "install without a saver before" 0 install "$setup"
 expect_values "the backup knows both values were absent" "$entry" "PreviousValuesSaved REG_DWORD 0x1" \
@@ -127,7 +129,7 @@ expect_rc "uninstall /PURGE" 0 uninstall /PURGE
 no_key "$main_key" && [ ! -e "$WINEPREFIX/drive_c/users/$user/AppData/Local/Quillmoor" ] &&
     pass "/PURGE: the settings and the log folder gone" || fail "/PURGE: the settings are left"
 
-# -- not selecting: by switch, or because a policy chooses the saver
+part "not selecting: by switch, or because a policy chooses the saver"
 reg_set "$desktop" "SCRNSAVE.EXE=$other" ScreenSaveActive=sz:0
 for case in /NOSELECT policy; do
     args=()
@@ -142,14 +144,14 @@ for case in /NOSELECT policy; do
 done
 reg_replace "$policy"
 
-# -- the user chooses another saver after installing
+part "the user chooses another saver after installing"
 expect_rc "install" 0 install "$setup"
 reg_set "$desktop" 'SCRNSAVE.EXE=C:\windows\system32\Mine.scr'
 expect_rc "uninstall after another choice" 0 uninstall
 expect_values "uninstall: the later choice stays" "$desktop" 'SCRNSAVE.EXE REG_SZ C:\windows\system32\Mine.scr
 ScreenSaveActive REG_SZ 1' SCRNSAVE.EXE ScreenSaveActive
 
-# -- the same version twice, a running saver, a newer version, then an older one
+part "the same version twice, a running saver, a newer version, then an older one"
 reg_set "$desktop" "SCRNSAVE.EXE=$other" ScreenSaveActive=sz:0
 first_backup="PreviousScreenSaveActive REG_SZ 0
 PreviousScreenSaver REG_SZ $other
@@ -188,11 +190,11 @@ expect_rc "uninstall" 0 uninstall
 expect_values "uninstall after the upgrades: the first values are back" "$desktop" "SCRNSAVE.EXE REG_SZ $other
 ScreenSaveActive REG_SZ 0" SCRNSAVE.EXE ScreenSaveActive
 
-# -- two builds are the same bytes
+part "two builds are the same bytes"
 bash "$make_installer" "$version" "$built" "$work/again.exe" >/dev/null && cmp -s "$setup" "$work/again.exe" &&
     pass "a second build is byte-identical" || fail "a second build differs"
 
-# -- the pages, clicked through with the keyboard
+part "the pages, clicked through with the keyboard"
 # setup_window TITLE: sets window once a window whose title starts with TITLE
 # shows (up to 30 s); the uninstaller's ends in a space.
 setup_window() {
