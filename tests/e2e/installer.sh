@@ -195,6 +195,8 @@ bash "$make_installer" "$version" "$built" "$work/again.exe" >/dev/null && cmp -
     pass "a second build is byte-identical" || fail "a second build differs"
 
 part "the pages, clicked through with the keyboard"
+# A key held past its time on a busy display would repeat into the next page.
+xset r off
 # setup_window TITLE: sets window once a window whose title starts with TITLE
 # shows (up to 30 s); the uninstaller's ends in a space.
 setup_window() {
