@@ -4,20 +4,22 @@ qm_build="${QM_BUILD_ROOT:-$qm_root/build}"
 # Build jobs: every processor unless QM_JOBS says otherwise.
 qm_jobs="${QM_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
-# What each command needs: running the program, then the tests, then the benchmarks.
+# What each command needs: running the program, then the tests, the benchmarks
+# and the installer.
 qm_packages_run=(
     cmake make
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
     wine wine64 libgl1-mesa-dri xvfb xauth x11-utils fonts-dejavu-core
 )
 qm_packages_test=(
-    g++ googletest libgtest-dev x11-apps x11-xserver-utils xdotool imagemagick
+    g++ googletest libgtest-dev x11-apps x11-xserver-utils xdotool imagemagick nsis
 )
+qm_packages_package=(nsis)
 qm_packages_bench=(
     g++ libbenchmark-dev hyperfine libpixman-1-dev libsdl2-dev libx11-dev pkg-config
 )
 
-# qm_ensure_packages [test] [bench]: installs the missing Debian packages for
+# qm_ensure_packages [test] [bench] [package]: installs the missing Debian packages for
 # running and for the named uses (as root), or names them and stops.
 qm_ensure_packages() {
     local wanted=("${qm_packages_run[@]}") use missing=() p
@@ -25,6 +27,7 @@ qm_ensure_packages() {
         case "$use" in
             test) wanted+=("${qm_packages_test[@]}") ;;
             bench) wanted+=("${qm_packages_bench[@]}") ;;
+            package) wanted+=("${qm_packages_package[@]}") ;;
         esac
     done
     for p in "${wanted[@]}"; do

@@ -10,8 +10,14 @@ expect_usage() {
     local pid=$! w rc
     w=$(timeout 30 xdotool search --sync --name '^Quillmoor$' 2>/dev/null | head -1)
     if [ -z "$w" ]; then fail "$*: no usage box"; kill "$pid" 2>/dev/null; wait "$pid"; return; fi
-    # Without a window manager nothing gives the box the focus.
-    timeout 10 xdotool windowfocus --sync "$w" key Return >/dev/null 2>&1
+    # Without a window manager nothing gives the box the focus. On a busy
+    # machine focusing can take longer than one try allows: tried again
+    # until the program ends (up to 40 s).
+    for _ in $(seq 20); do
+        kill -0 "$pid" 2>/dev/null || break
+        timeout 10 xdotool windowfocus --sync "$w" key Return >/dev/null 2>&1
+        for _ in $(seq 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    done
     wait "$pid"; rc=$?
     [ "$rc" -eq 2 ] && pass "$*: usage box, exit 2" || fail "$*: exit $rc, expected 2"
 }

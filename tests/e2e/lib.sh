@@ -22,7 +22,8 @@ trap e2e_cleanup EXIT
 
 # reg_replace KEY [NAME=VALUE...]: KEY (with its subkeys) holds exactly these
 # values afterwards; no values: no key. reg_set KEY NAME=VALUE...: these values
-# set, the others kept. Numbers are written as REG_DWORD, other text as REG_SZ.
+# set, the others kept. Numbers are written as REG_DWORD, other text (and a
+# value written sz:TEXT, such as sz:0) as REG_SZ.
 # One import, read back: single `wine reg` calls have failed now and then on a
 # loaded machine, so a mismatch is retried before it fails the test.
 reg_replace() { reg_write replace "$@"; }
@@ -41,7 +42,8 @@ reg_write() {
                 printf '"%s"=dword:%08x\r\n' "$name" $((value))
                 want+="$name REG_DWORD $(printf '0x%x' $((value)))"$'\n'
             else
-                printf '"%s"="%s"\r\n' "$name" "$value"
+                value=${value#sz:}
+                printf '"%s"="%s"\r\n' "$name" "${value//\\/\\\\}"
                 want+="$name REG_SZ $value"$'\n'
             fi
         done
