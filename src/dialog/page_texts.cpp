@@ -134,13 +134,11 @@ const wchar_t* coloursNote() {
 }
 
 const wchar_t* attributionText() {
-    return L"Quillmoor " QUILLMOOR_VERSION_WIDE L", under the licence in the file that accompanies "
-           L"the program.\r\n\r\n"
-           L"Algorithm and colours: after the swarm mode of xlock (1991), which was adapted from xswarm (1990). "
-           L"The xlock mode's source was published under a permissive notice, which is kept with the licence file "
-           L"that accompanies this program. xswarm's algorithm is re-implemented without its "
-           L"source. This implementation was written from a description of the programs' behaviour and contains "
-           L"none of their code.\r\n\r\n"
+    return L"Quillmoor " QUILLMOOR_VERSION_WIDE L", written for this program from the start.\r\n\r\n"
+           L"Algorithm and colours: after the swarm mode of xlock (1991), whose source was published under a "
+           L"permissive notice, and which was adapted from xswarm (1990), whose algorithm is re-implemented "
+           L"without its source. This implementation was written from a description of the programs' behaviour "
+           L"and contains none of their code.\r\n\r\n"
            L"Random generator: a re-implementation of the random(3) generator of 4.3BSD-Reno, with "
            L"acknowledgement to the University of California, Berkeley, where it was developed.\r\n\r\n"
            L"Line drawing: follows the zero-width line rules of the X Window System sample server (miZeroLine), "
