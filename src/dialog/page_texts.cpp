@@ -134,7 +134,7 @@ const wchar_t* coloursNote() {
 }
 
 const wchar_t* attributionText() {
-    return L"Quillmoor " QUILLMOOR_VERSION_WIDE L", written for this program from the start.\r\n\r\n"
+    return L"Quillmoor " QUILLMOOR_VERSION_WIDE L": all of its code was written for it.\r\n\r\n"
            L"Algorithm and colours: after the swarm mode of xlock (1991), whose source was published under a "
            L"permissive notice, and which was adapted from xswarm (1990), whose algorithm is re-implemented "
            L"without its source. This implementation was written from a description of the programs' behaviour "
