@@ -10,10 +10,10 @@ qm_packages_run=(
     wine wine64 libgl1-mesa-dri xvfb xauth x11-utils
 )
 qm_packages_test=(
-    g++ googletest libgtest-dev x11-apps x11-xserver-utils xdotool imagemagick
+    g++ googletest libgtest-dev libgif-dev x11-apps x11-xserver-utils xdotool imagemagick
 )
 qm_packages_bench=(
-    g++ libbenchmark-dev hyperfine libpixman-1-dev libsdl2-dev libx11-dev pkg-config
+    g++ libbenchmark-dev hyperfine libpixman-1-dev libsdl2-dev libx11-dev pkg-config gifsicle
 )
 
 # qm_ensure_packages [test] [bench]: installs the missing Debian packages for
