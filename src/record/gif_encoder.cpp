@@ -15,6 +15,8 @@ constexpr uint32_t kFirstFreeCode = 258;
 constexpr uint32_t kCodeLimit = 4096;  // 12-bit codes
 constexpr int32_t kMaxCodeBits = 12;
 constexpr size_t kSubBlock = 255;
+constexpr int32_t kHashBits = 13;
+constexpr uint32_t kHashSize = 1u << kHashBits;
 
 void putU16(uint8_t* at, int32_t value) {
     at[0] = uint8_t(value & 0xFF);
@@ -99,9 +101,18 @@ bool GifEncoder::begin(int32_t width, int32_t height, const uint32_t* palette) {
     width_ = width;
     height_ = height;
     globalPalette_.assign(palette, palette + 256);
-    codes_.assign(size_t(kCodeLimit) * 256, 0);
+    hash_.assign(kHashSize, 0);
     added_.clear();
     added_.reserve(kCodeLimit);
+    runLength_.assign(kCodeLimit, 0);
+    runIndex_.assign(kCodeLimit, 0);
+    runCodes_.assign(size_t(kCodeLimit) * 256, 0);
+    longestRun_.assign(256, 1);
+    for (uint32_t index = 0; index < 256; ++index) {
+        runLength_[index] = 1;
+        runIndex_[index] = uint8_t(index);
+        runCodes_[size_t(index) * kCodeLimit] = uint16_t(index);
+    }
 
     uint8_t screen[13] = {'G', 'I', 'F', '8', '9', 'a'};
     putU16(screen + 6, width);
@@ -140,12 +151,17 @@ bool GifEncoder::putIndices(const GifFrame& frame) {
     if (!put(&minimum, 1)) return false;
 
     CodePacker packer(sink_);
-    uint16_t* const codes = codes_.data();
+    uint32_t* const table = hash_.data();
+    uint16_t* const runLength = runLength_.data();
+    uint8_t* const runIndex = runIndex_.data();
+    uint16_t* const runCodes = runCodes_.data();
+    uint16_t* const longestRun = longestRun_.data();
     int32_t bits = kMinCodeSize + 1;
     uint32_t next = kFirstFreeCode;
     const auto restart = [&] {
-        for (const uint32_t pair : added_) codes[pair] = 0;
+        for (const uint32_t slot : added_) table[slot] = 0;
         added_.clear();
+        std::fill(longestRun, longestRun + 256, uint16_t(1));
         bits = kMinCodeSize + 1;
         next = kFirstFreeCode;
     };
@@ -153,19 +169,41 @@ bool GifEncoder::putIndices(const GifFrame& frame) {
     packer.put(kClearCode, bits);
     const DirtyRect& r = frame.rect;
     uint32_t prefix = frame.pixels[int64_t(r.y0) * frame.pitch + r.x0];
-    bool first = true;
-    for (int32_t y = r.y0; y < r.y1; ++y) {
+    int32_t x = r.x0 + 1;
+    for (int32_t y = r.y0; y < r.y1; ++y, x = r.x0) {
         const uint8_t* row = frame.pixels + int64_t(y) * frame.pitch;
-        for (int32_t x = first ? r.x0 + 1 : r.x0; x < r.x1; ++x) {
-            const uint32_t pair = prefix << 8 | row[x];
-            const uint16_t known = codes[pair];
-            if (known) {
-                prefix = known;
+        while (x < r.x1) {
+            const uint8_t index = row[x];
+            // The prefix is a run of this index: the longest known run that
+            // the pixels continue is the match, as pixel by pixel.
+            const int32_t length = runLength[prefix];
+            if (length != 0 && runIndex[prefix] == index && longestRun[index] > length) {
+                const int32_t limit = std::min(r.x1 - x, longestRun[index] - length);
+                int32_t same = 1;
+                while (same < limit && row[x + same] == index) ++same;
+                prefix = runCodes[size_t(index) * kCodeLimit + size_t(length + same - 1)];
+                x += same;
+                continue;
+            }
+            const uint32_t pair = prefix << 8 | index;
+            uint32_t slot = (pair * 0x9E3779B1u) >> (32 - kHashBits);
+            uint32_t entry;
+            while ((entry = table[slot]) != 0 && (entry >> 12) != pair) slot = (slot + 1) & (kHashSize - 1);
+            ++x;
+            if (entry) {
+                prefix = entry & 0xFFF;
                 continue;
             }
             packer.put(prefix, bits);
-            codes[pair] = uint16_t(next);
-            added_.push_back(pair);
+            table[slot] = pair << 12 | next;
+            added_.push_back(slot);
+            const bool run = length != 0 && runIndex[prefix] == index;
+            runLength[next] = uint16_t(run ? length + 1 : 0);
+            runIndex[next] = index;
+            if (run) {
+                runCodes[size_t(index) * kCodeLimit + size_t(length)] = uint16_t(next);
+                longestRun[index] = uint16_t(length + 1);
+            }
             // The decoder widens its codes once its table reaches the
             // current width's limit, one code after the encoder added the
             // entry that reaches it.
@@ -174,9 +212,8 @@ bool GifEncoder::putIndices(const GifFrame& frame) {
                 packer.put(kClearCode, bits);
                 restart();
             }
-            prefix = row[x];
+            prefix = index;
         }
-        first = false;
     }
     packer.put(prefix, bits);
     // The decoder adds an entry for this last code too before it reads the end.

@@ -49,11 +49,20 @@ private:
     int32_t width_ = 0;
     int32_t height_ = 0;
     std::vector<uint32_t> globalPalette_;
-    // The LZW string table as the code of each (prefix code, next index)
-    // pair, 0 where none: 2 MB, one load per pixel. The pairs added since the
-    // last clear are listed, so that a clear resets only those.
-    std::vector<uint16_t> codes_;
+    // The LZW string table: (prefix code, next index) pairs with their codes,
+    // pair << 12 | code, in an open-addressed table of 8192 slots (0 empty),
+    // small enough to stay in the first-level cache. The slots filled since
+    // the last clear are listed, so that a clear resets only those.
+    std::vector<uint32_t> hash_;
     std::vector<uint32_t> added_;
+    // Runs of one index, where frames spend most of their pixels: for each
+    // code whether its string is n copies of one index (n, else 0), and for
+    // each index the codes of its runs by length, so that a run is matched
+    // by counting equal pixels instead of one table load per pixel.
+    std::vector<uint16_t> runLength_;
+    std::vector<uint8_t> runIndex_;
+    std::vector<uint16_t> runCodes_;
+    std::vector<uint16_t> longestRun_;
     bool ok_ = true;
 };
 
