@@ -155,7 +155,10 @@ private:
         std::unique_ptr<StagedSink> file = platform_.openRecording(path);
         if (file) {
             recording_ = std::make_unique<Recording>(path, id, std::move(file), config_.settings.TickRateHz);
-            if (recording_->gif.begin(engine_->framebuffer(), engine_->palette())) return;
+            if (recording_->gif.begin(engine_->framebuffer(), engine_->palette())) {
+                platform_.log(L"recording " + path + L": from tick " + number(int64_t(engine_->swarm().tick())));
+                return;
+            }
             recording_.reset();
         }
         platform_.log(L"recording " + path + L": FAILED");
