@@ -5,6 +5,7 @@
 // gif-BEES.gif for a comparison with other encoders.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -63,15 +64,16 @@ void BM_GifRecording(benchmark::State& state) {
         }
     }
     state.counters["bytes"] = double(size);
-    state.counters["realtime_ratio"] = benchmark::Counter(double(seconds) * double(state.iterations()),
-                                                          benchmark::Counter::kDefaults);
 }
 BENCHMARK(BM_GifRecording)
     ->Args({100, 1152, 900})
     ->Args({100000, 1920, 1080})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(3);
+    ->Repetitions(3)
+    ->Iterations(1)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 }  // namespace quillmoor::bench
