@@ -15,10 +15,11 @@ constexpr size_t kBufferBytes = 256 * 1024;
 }  // namespace
 
 StagedFile::StagedFile(const std::wstring& path) : path_(path), temporary_(path + L".part") {
+    // Before the file: a constructor that throws has no destructor to delete it.
+    buffer_.reserve(kBufferBytes);
     file_.reset(CreateFileW(temporary_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                             nullptr));
     ok_ = bool(file_);
-    if (ok_) buffer_.reserve(kBufferBytes);
 }
 
 StagedFile::~StagedFile() { discard(); }

@@ -66,9 +66,10 @@ bool renderAndWrite(const CommandLine& commandLine) {
 
 int runCapture(const CommandLine& commandLine) {
     // The failure boundary of the mode: memory that cannot be had (the engine's
-    // arrays, the PNG writer's image) ends it like any failed capture. The
-    // file is opened only after every large buffer exists, so nothing of it
-    // is left behind.
+    // arrays, the PNG writer's image, the GIF writer's tables) ends it like
+    // any failed capture. The PNG is opened only after every large buffer
+    // exists, and the GIF's temporary file is deleted as the stack unwinds,
+    // so nothing of either is left behind.
     try {
         return renderAndWrite(commandLine) ? 0 : 2;
     } catch (const std::exception&) {
