@@ -28,7 +28,7 @@ void capture(WatchState& state) {
     if (state.view) state.view->requestCapture(path);
 }
 
-void showRecordingTitle(const WatchState& state, HWND window) {
+void showTitle(const WatchState& state, HWND window) {
     std::wstring title = watchTitle(variantLabel(state.settings.Variant), state.settings.MouseWasp);
     if (state.view && state.view->recording()) title += recordingTitleSuffix;
     SetWindowTextW(window, title.c_str());
@@ -39,7 +39,7 @@ void toggleRecording(WatchState& state, HWND window) {
     const auto animationExists = [](const std::wstring& picture) { return fileExists(animationFileName(picture)); };
     const std::wstring picture = state.recordingNames.next(picturesFolder(), localCaptureTime(), animationExists);
     state.view->toggleRecording(animationFileName(picture));
-    showRecordingTitle(state, window);
+    showTitle(state, window);
 }
 
 void publishClientSize(WatchState& state, HWND window, uint32_t dpi) {
@@ -55,7 +55,7 @@ LRESULT onKeyDown(WatchState& state, HWND window, WPARAM key, LPARAM flags) {
     // Esc ends a recording whatever else it does.
     if (key == VK_ESCAPE && state.view && state.view->recording()) {
         state.view->endRecording();
-        showRecordingTitle(state, window);
+        showTitle(state, window);
     }
     switch (watchKeyCommand(uint32_t(key), int64_t(flags), keyState)) {
         case WatchCommand::EnterFullScreen:
@@ -143,7 +143,7 @@ LRESULT CALLBACK watchWindowProcedure(HWND window, UINT message, WPARAM wParam, 
             }
             return 0;
         case surfaceRecordingEndedMessage:
-            showRecordingTitle(state, window);
+            showTitle(state, window);
             return 0;
         case WM_DESTROY:
             if (state.view) {

@@ -1,8 +1,8 @@
 #pragma once
 // What a surface's UI thread and its render thread share: the latest client
 // size with a generation counter, the mouse-wasp position as one word, the
-// pending capture path, the recording requests, the stop request, the failure flag, the presenter's
-// name and the frame statistics. Any thread may call the UI-side operations.
+// pending capture path, the recording requests, the stop request, the
+// failure flag, the presenter's name and the frame statistics. Any thread may call the UI-side operations.
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -22,7 +22,7 @@ int64_t encodeMouse(bool active, int32_t x, int32_t y);
 std::optional<ClientPoint> decodeMouse(int64_t word);
 
 // What the UI asked of the recording since the render thread last looked:
-// to end the one under way, and or to start one into `start`.
+// to end the one under way, to start one into `start` (non-empty), or both.
 struct RecordingRequest {
     bool end = false;
     std::wstring start;
