@@ -12,11 +12,11 @@ qm_packages_run=(
     wine wine64 libgl1-mesa-dri xvfb xauth x11-utils fonts-dejavu-core
 )
 qm_packages_test=(
-    g++ googletest libgtest-dev x11-apps x11-xserver-utils xdotool imagemagick nsis
+    g++ googletest libgtest-dev libgif-dev x11-apps x11-xserver-utils xdotool imagemagick nsis
 )
 qm_packages_package=(nsis)
 qm_packages_bench=(
-    g++ libbenchmark-dev hyperfine libpixman-1-dev libsdl2-dev libx11-dev pkg-config
+    g++ libbenchmark-dev hyperfine libpixman-1-dev libsdl2-dev libx11-dev pkg-config gifsicle
 )
 
 # qm_ensure_packages [test] [bench] [package]: installs the missing Debian packages for

@@ -14,7 +14,8 @@ const wchar_t* const usageText =
     L"  /watch[:monitor] [/fullscreen]  watch now\n"
     L"  /benchmark [/quick] [/out:file]\n"
     L"  /diagnostics [/out:file]\n"
-    L"  /capture:file.png [/ticks:N] [/size:WxH]";
+    L"  /capture:file.png [/ticks:N] [/size:WxH]\n"
+    L"  /capture:file.gif [/ticks:N] [/size:WxH]";
 
 Switch splitSwitch(std::wstring_view argument) {
     if (!argument.empty() && (argument.front() == L'/' || argument.front() == L'-')) argument.remove_prefix(1);

@@ -3,10 +3,15 @@
 #include <windows.h>
 #include <objbase.h>
 
+#include <algorithm>
+#include <cwctype>
 #include <exception>
+#include <string_view>
 
+#include "common/staged_file_win.h"
 #include "engine/engine.h"
 #include "present/frame_png.h"
+#include "record/gif_recording.h"
 #include "raster/expand_kernels.h"
 #include "settings/historical_size.h"
 #include "settings/settings_store.h"
@@ -14,6 +19,29 @@
 namespace quillmoor {
 
 namespace {
+
+bool isGifPath(const std::wstring& path) {
+    static constexpr std::wstring_view extension = L".gif";
+    return path.size() >= extension.size() &&
+           std::equal(extension.begin(), extension.end(), path.end() - std::ptrdiff_t(extension.size()),
+                      [](wchar_t a, wchar_t b) { return a == wchar_t(std::towlower(b)); });
+}
+
+// Every tick from the first on, a frame every few ticks; the last frame is
+// the picture that a PNG capture of the same ticks shows.
+bool recordGif(Engine& engine, const CommandLine& commandLine) {
+    StagedFile file(commandLine.capturePath);
+    if (!file.isOpen()) return false;
+    GifRecording recording(file, engine.settings().TickRateHz);
+    if (!recording.begin(engine.framebuffer(), engine.palette())) return false;
+    for (int32_t done = 0; done < commandLine.ticks;) {
+        const int32_t n = std::min(recording.ticksToNextFrame(), commandLine.ticks - done);
+        const DirtyRect dirty = engine.runTicks(n);
+        done += n;
+        if (!recording.afterTicks(engine.framebuffer(), engine.palette(), n, dirty)) return false;
+    }
+    return recording.finish(engine.framebuffer(), engine.palette()) && file.commit();
+}
 
 bool renderAndWrite(const CommandLine& commandLine) {
     const Settings settings = loadSettings(commandLine.pending);
@@ -24,6 +52,7 @@ bool renderAndWrite(const CommandLine& commandLine) {
     // settings, the size, the seed and the tick count alone.
     Engine engine;
     engine.configure(settings, width, height, 96, false, settings.Seed);
+    if (isGifPath(commandLine.capturePath)) return recordGif(engine, commandLine);
     engine.runTicks(commandLine.ticks);
 
     // The entry point already holds an apartment; this joins whatever it is.
@@ -37,9 +66,10 @@ bool renderAndWrite(const CommandLine& commandLine) {
 
 int runCapture(const CommandLine& commandLine) {
     // The failure boundary of the mode: memory that cannot be had (the engine's
-    // arrays, the PNG writer's image) ends it like any failed capture. The
-    // file is opened only after every large buffer exists, so nothing of it
-    // is left behind.
+    // arrays, the PNG writer's image, the GIF writer's tables) ends it like
+    // any failed capture. The PNG is opened only after every large buffer
+    // exists, and the GIF's temporary file is deleted as the stack unwinds,
+    // so nothing of either is left behind.
     try {
         return renderAndWrite(commandLine) ? 0 : 2;
     } catch (const std::exception&) {

@@ -29,6 +29,9 @@ public:
     }
     void setMousePosition(bool active, int32_t x, int32_t y) override { surface_.setMousePosition(active, x, y); }
     void requestCapture(const std::wstring& path) override { surface_.requestCapture(path); }
+    bool toggleRecording(const std::wstring& path) override { return surface_.toggleRecording(path); }
+    void endRecording() override { surface_.endRecording(); }
+    bool recording() const override { return surface_.recording(); }
     bool drawing() const override { return started_ && !surface_.failed(); }
     void requestStop() override { surface_.requestStop(); }
     void start() { started_ = startSurface(surface_, 0); }

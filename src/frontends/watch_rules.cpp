@@ -37,7 +37,8 @@ WatchCommand watchKeyCommand(uint32_t virtualKey, int64_t keyFlags, const WatchK
         case keyQ:
             return WatchCommand::Close;
         case keyF12:
-            return state.captureKey && !keyRepeated(keyFlags) ? WatchCommand::Capture : WatchCommand::None;
+            if (!state.captureKey || keyRepeated(keyFlags)) return WatchCommand::None;
+            return state.shiftDown ? WatchCommand::Record : WatchCommand::Capture;
         default:
             return WatchCommand::None;
     }
@@ -50,6 +51,12 @@ std::wstring captureFileName(const std::wstring& folder, const CaptureTime& time
     std::wstring path = folder + name;
     if (copy > 1) path += L" (" + std::to_wstring(copy) + L")";
     return path + L".png";
+}
+
+std::wstring animationFileName(const std::wstring& pictureName) {
+    static constexpr std::wstring_view picture = L".png";
+    if (!pictureName.ends_with(picture)) return pictureName + L".gif";
+    return pictureName.substr(0, pictureName.size() - picture.size()) + L".gif";
 }
 
 std::wstring CaptureNamer::next(const std::wstring& folder, const CaptureTime& time,

@@ -32,17 +32,19 @@ std::optional<size_t> watchMonitorIndex(int32_t commandLineMonitor, const Settin
 // Virtual-key codes of the keys the window acts on.
 inline constexpr uint32_t keyEscape = 0x1B, keyQ = 0x51, keyF11 = 0x7A, keyF12 = 0x7B;
 
-enum class WatchCommand { None, EnterFullScreen, LeaveFullScreen, Close, Capture };
+enum class WatchCommand { None, EnterFullScreen, LeaveFullScreen, Close, Capture, Record };
 
 struct WatchKeyState {
     bool inFullScreen = false;
     bool startedFullScreen = false;
     bool captureKey = true;
+    bool shiftDown = false;
 };
 
 // Bit 30 of a key-down's lParam: the key was already down (auto-repeat).
 constexpr bool keyRepeated(int64_t keyFlags) { return (keyFlags >> 30) & 1; }
-// A held F11, F12 or Esc acts once; Esc leaves full screen unless the window opened in it.
+// A held F11, F12 or Esc acts once; Esc leaves full screen unless the window opened
+// in it; F12 takes a picture, Shift+F12 starts or ends a recording.
 WatchCommand watchKeyCommand(uint32_t virtualKey, int64_t keyFlags, const WatchKeyState& state);
 
 struct CaptureTime {
@@ -55,6 +57,12 @@ std::wstring captureFileName(const std::wstring& folder, const CaptureTime& time
 // Hands out capture names that neither exist nor were handed out before in the
 // same second, so a second F12 never overwrites the first picture, even while
 // the first is still being written.
+// The animation's name for a picture's name: ".gif" in place of ".png".
+std::wstring animationFileName(const std::wstring& pictureName);
+
+// What the title ends with while the window records.
+inline constexpr wchar_t recordingTitleSuffix[] = L" \u2014 recording";
+
 class CaptureNamer {
 public:
     std::wstring next(const std::wstring& folder, const CaptureTime& time,

@@ -5,6 +5,7 @@
 #include "common/dpi_win.h"
 #include "common/folders.h"
 #include "frontends/swarm_window.h"
+#include "present/surface.h"
 
 namespace quillmoor {
 
@@ -16,12 +17,29 @@ constexpr UINT cursorHideMs = 2000;
 
 bool fileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-void capture(WatchState& state) {
+CaptureTime localCaptureTime() {
     SYSTEMTIME now;
     GetLocalTime(&now);
-    const CaptureTime time{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
-    const std::wstring path = state.captureNames.next(picturesFolder(), time, fileExists);
+    return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
+}
+
+void capture(WatchState& state) {
+    const std::wstring path = state.captureNames.next(picturesFolder(), localCaptureTime(), fileExists);
     if (state.view) state.view->requestCapture(path);
+}
+
+void showTitle(const WatchState& state, HWND window) {
+    std::wstring title = watchTitle(variantLabel(state.settings.Variant), state.settings.MouseWasp);
+    if (state.view && state.view->recording()) title += recordingTitleSuffix;
+    SetWindowTextW(window, title.c_str());
+}
+
+void toggleRecording(WatchState& state, HWND window) {
+    if (!state.view) return;
+    const auto animationExists = [](const std::wstring& picture) { return fileExists(animationFileName(picture)); };
+    const std::wstring picture = state.recordingNames.next(picturesFolder(), localCaptureTime(), animationExists);
+    state.view->toggleRecording(animationFileName(picture));
+    showTitle(state, window);
 }
 
 void publishClientSize(WatchState& state, HWND window, uint32_t dpi) {
@@ -32,7 +50,13 @@ void publishClientSize(WatchState& state, HWND window, uint32_t dpi) {
 }
 
 LRESULT onKeyDown(WatchState& state, HWND window, WPARAM key, LPARAM flags) {
-    const WatchKeyState keyState{state.inFullScreen, state.startedFullScreen, state.settings.CaptureKey};
+    const WatchKeyState keyState{state.inFullScreen, state.startedFullScreen, state.settings.CaptureKey,
+                                 GetKeyState(VK_SHIFT) < 0};
+    // Esc ends a recording whatever else it does.
+    if (key == VK_ESCAPE && state.view && state.view->recording()) {
+        state.view->endRecording();
+        showTitle(state, window);
+    }
     switch (watchKeyCommand(uint32_t(key), int64_t(flags), keyState)) {
         case WatchCommand::EnterFullScreen:
             toggleFullScreen(true);
@@ -45,6 +69,9 @@ LRESULT onKeyDown(WatchState& state, HWND window, WPARAM key, LPARAM flags) {
             break;
         case WatchCommand::Capture:
             capture(state);
+            break;
+        case WatchCommand::Record:
+            toggleRecording(state, window);
             break;
         case WatchCommand::None:
             break;
@@ -114,6 +141,9 @@ LRESULT CALLBACK watchWindowProcedure(HWND window, UINT message, WPARAM wParam, 
                 SetCursor(nullptr);
                 KillTimer(window, cursorTimerId);
             }
+            return 0;
+        case surfaceRecordingEndedMessage:
+            showTitle(state, window);
             return 0;
         case WM_DESTROY:
             // The render thread is waited for after the message loop, with a limit.

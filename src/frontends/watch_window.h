@@ -1,6 +1,6 @@
 #pragma once
-// The watch window: framed or borderless full screen, F11, Esc, Q, F12, the
-// mouse-driven wasp and the hidden cursor. Its swarm is reached through
+// The watch window: framed or borderless full screen, F11, Esc, Q, F12 and
+// Shift+F12, the mouse-driven wasp and the hidden cursor. Its swarm is reached through
 // WatchView, so the window can be driven without a render thread.
 #include <windows.h>
 
@@ -19,6 +19,10 @@ public:
     virtual void setClientSize(int32_t width, int32_t height, uint32_t dpi) = 0;
     virtual void setMousePosition(bool active, int32_t x, int32_t y) = 0;
     virtual void requestCapture(const std::wstring& path) = 0;
+    // Starts an animation into path, or ends the one under way; true when it now records.
+    virtual bool toggleRecording(const std::wstring& path) = 0;
+    virtual void endRecording() = 0;
+    virtual bool recording() const = 0;
     // False once the swarm gave up; the window then shows its black background.
     virtual bool drawing() const = 0;
     // Asks the render thread to stop, as the window goes; never waits for it.
@@ -40,6 +44,7 @@ struct WatchState {
     bool mouseGrabbed = false;
     bool cursorHidden = false;  // full screen, 2 s without movement
     CaptureNamer captureNames;
+    CaptureNamer recordingNames;
 };
 
 // Publishes the state, registers the class and creates the hidden framed

@@ -8,6 +8,7 @@
 #include "present/display_layout.h"
 #include "present/tick_pacer.h"
 #include "raster/dirty_rect.h"
+#include "record/gif_recording.h"
 #include "sched/scheduler.h"
 
 namespace quillmoor {
@@ -45,6 +46,7 @@ public:
         if (startUp()) {
             while (frame()) {
             }
+            if (recording_) endRecording(true, false);
         }
         presenter_.reset();
         engine_.reset();
@@ -58,6 +60,7 @@ private:
         seenGeneration_ = size.generation;
         width_ = size.width;
         height_ = size.height;
+        dpi_ = size.dpi;
         engine_->configure(config_.settings, size.width, size.height, int32_t(size.dpi),
                            config_.kind == SurfaceKind::PreviewSurface, config_.seed);
         const DisplayLayout& layout = engine_->layout();
@@ -103,9 +106,10 @@ private:
         if (!followResize()) return false;
         const int64_t slack = waitForFrame();
         if (channel_.stopRequested()) return false;
+        followRecordingRequests();
         const int32_t due = pacer_.ticksDue(now_, slack, maxTicksPerFrame);
         if (due > 0) {
-            dirty_ = unite(dirty_, engine_->runTicks(due, waspPoint()));
+            runTicks(due);
         } else if (!redrawPending_) {
             return true;
         }
@@ -114,10 +118,73 @@ private:
         return !channel_.failed();
     }
 
+    // While recording, the ticks run in pieces that end where the
+    // recording's frames do.
+    void runTicks(int32_t due) {
+        const std::optional<WaspPosition> wasp = waspPoint();
+        while (due > 0) {
+            const int32_t n = recording_ ? std::min(due, recording_->gif.ticksToNextFrame()) : due;
+            const DirtyRect changed = engine_->runTicks(n, wasp);
+            dirty_ = unite(dirty_, changed);
+            due -= n;
+            if (!recording_) continue;
+            if (!recording_->gif.afterTicks(engine_->framebuffer(), engine_->palette(), n, changed)) {
+                endRecording(false);
+            } else if (recording_->gif.ticksRecorded() >= recordingTickLimit_) {
+                endRecording(true);
+            }
+        }
+    }
+
+    struct Recording {
+        Recording(const std::wstring& path, uint64_t id, std::unique_ptr<StagedSink> file, int32_t tickRateHz)
+            : path(path), id(id), file(std::move(file)), gif(*this->file, tickRateHz) {}
+        std::wstring path;
+        uint64_t id;
+        std::unique_ptr<StagedSink> file;
+        GifRecording gif;  // after its file: destroyed first
+    };
+
+    void followRecordingRequests() {
+        RecordingRequest request = channel_.takeRecordingRequest();
+        if ((request.end || !request.start.empty()) && recording_) endRecording(true, false);
+        if (!request.start.empty()) startRecording(request.start, request.id);
+    }
+
+    void startRecording(const std::wstring& path, uint64_t id) {
+        std::unique_ptr<StagedSink> file = platform_.openRecording(path);
+        if (file) {
+            recording_ = std::make_unique<Recording>(path, id, std::move(file), config_.settings.TickRateHz);
+            if (recording_->gif.begin(engine_->framebuffer(), engine_->palette())) {
+                platform_.log(L"recording " + path + L": from tick " + decimal(int64_t(engine_->swarm().tick())));
+                return;
+            }
+            recording_.reset();
+        }
+        platform_.log(L"recording " + path + L": FAILED");
+        channel_.recordingEnded(id);
+        platform_.recordingEnded();
+    }
+
+    // Finishes the file, or when `keep` is false (a failed write) leaves nothing of it.
+    void endRecording(bool keep, bool tellWindow = true) {
+        Recording& r = *recording_;
+        const bool written = keep && r.gif.finish(engine_->framebuffer(), engine_->palette()) && r.file->commit();
+        platform_.log(L"recording " + r.path + L": " + (written ? L"ok, " + decimal(r.gif.framesWritten()) + L" frames"
+                                                              : std::wstring(L"FAILED")));
+        const uint64_t id = r.id;
+        recording_.reset();
+        channel_.recordingEnded(id);
+        if (tellWindow) platform_.recordingEnded();
+    }
+
     // False when neither the presenter nor a new one takes the new size.
     bool followResize() {
         if (channel_.generation() == seenGeneration_) return true;
         const ClientSize size = channel_.clientSize();
+        // The animation's screen has the size it began with.
+        if (recording_ && (size.width != width_ || size.height != height_ || size.dpi != dpi_)) endRecording(true);
+        dpi_ = size.dpi;
         width_ = size.width;
         height_ = size.height;
         engine_->resize(size.width, size.height, int32_t(size.dpi));
@@ -231,6 +298,7 @@ private:
     uint64_t seenGeneration_ = 0;
     int32_t width_ = 0;   // the size recreations use
     int32_t height_ = 0;
+    uint32_t dpi_ = 96;
     TickPacer pacer_;
     int64_t now_ = 0;
     bool redrawPending_ = true;
@@ -242,6 +310,8 @@ private:
     int64_t timerUntil_ = 0;
     double presentAverage_ = 0.0;
     DirtyRect dirty_{};
+    const int64_t recordingTickLimit_ = int64_t(maxRecordingSeconds) * std::max(1, config_.settings.TickRateHz);
+    std::unique_ptr<Recording> recording_;  // after the engine: finished while the engine exists
 };
 
 }  // namespace

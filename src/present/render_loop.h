@@ -1,13 +1,15 @@
 #pragma once
 // The render thread's work, from building the engine to tearing it down:
 // the presenter with its fallback and recreation, resizes, the choice between
-// the vertical blank and the pacing timer, the ticks, captures and presents.
+// the vertical blank and the pacing timer, the ticks, captures, recordings
+// and presents.
 // Every operating-system service comes through RenderPlatform, so the whole
 // loop runs in native tests with a scripted clock and presenters.
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "common/byte_sink.h"
 #include "present/presenter.h"
 #include "present/surface.h"
 #include "present/surface_channel.h"
@@ -37,6 +39,10 @@ public:
     // A presenter not yet initialised, or null.
     virtual std::unique_ptr<Presenter> makePresenter(PresenterKind kind, ExpandFn expand) = 0;
     virtual bool writeCapture(const Engine& engine, const std::wstring& path, ExpandFn expand) = 0;
+    // The file of a recording, or null when it cannot be created.
+    virtual std::unique_ptr<StagedSink> openRecording(const std::wstring& path) = 0;
+    // Tells the window that a recording ended without its asking.
+    virtual void recordingEnded() = 0;
     virtual void log(const std::wstring& line) = 0;
 };
 
@@ -50,6 +56,8 @@ struct RenderConfig {
 };
 
 inline constexpr int32_t maxTicksPerFrame = 8;
+// A recording ends by itself after this much of the animation.
+inline constexpr int32_t maxRecordingSeconds = 60;
 
 // The Backend value a surface starts with: the preview never tries Direct3D 11 on its own.
 int32_t initialBackend(SurfaceKind kind, const Settings& settings);

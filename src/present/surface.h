@@ -13,6 +13,10 @@ namespace quillmoor {
 
 class Scheduler;
 
+// Posted to the surface's window when a recording ended by itself (its time
+// limit, a resize, a failed write); WM_APP + 20.
+inline constexpr uint32_t surfaceRecordingEndedMessage = 0x8000 + 20;
+
 enum class SurfaceKind : int32_t { SaverSurface = 0, PreviewSurface = 1, WatchSurface = 2, BenchmarkSurface = 3 };
 
 class Surface {
@@ -35,6 +39,10 @@ public:
     void setClientSize(int32_t width, int32_t height, uint32_t dpi);
     void setMousePosition(bool active, int32_t x, int32_t y);
     void requestCapture(const std::wstring& path);
+    // Starts an animation into path, or ends the one under way: true when it now records.
+    bool toggleRecording(const std::wstring& path);
+    void endRecording();
+    bool recording() const;
 
     std::wstring presenterName() const;
     bool failed() const;

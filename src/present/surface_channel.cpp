@@ -33,6 +33,44 @@ void SurfaceChannel::requestCapture(const std::wstring& path) {
     capturePath_.swap(copy);
 }
 
+bool SurfaceChannel::toggleRecording(const std::wstring& path) {
+    std::wstring copy = path;
+    std::lock_guard lock(recordingMutex_);
+    if (recordingWanted_.load()) {
+        recordingRequest_.end = true;
+        recordingRequest_.start.clear();
+        recordingWanted_.store(false);
+        return false;
+    }
+    recordingRequest_.start.swap(copy);
+    recordingRequest_.id = ++lastRecordingId_;
+    recordingWanted_.store(true);
+    return true;
+}
+
+void SurfaceChannel::endRecording() {
+    std::lock_guard lock(recordingMutex_);
+    if (!recordingWanted_.load()) return;
+    recordingRequest_.end = true;
+    recordingRequest_.start.clear();
+    recordingWanted_.store(false);
+}
+
+bool SurfaceChannel::recording() const { return recordingWanted_.load(); }
+
+RecordingRequest SurfaceChannel::takeRecordingRequest() {
+    RecordingRequest request;
+    std::lock_guard lock(recordingMutex_);
+    std::swap(request, recordingRequest_);
+    return request;
+}
+
+void SurfaceChannel::recordingEnded(uint64_t id) {
+    std::lock_guard lock(recordingMutex_);
+    // A later start, taken or not, is still wanted.
+    if (id == lastRecordingId_) recordingWanted_.store(false);
+}
+
 void SurfaceChannel::requestStop() { stop_.store(true); }
 
 std::wstring SurfaceChannel::presenterName() const {

@@ -1,8 +1,8 @@
 #pragma once
 // What a surface's UI thread and its render thread share: the latest client
 // size with a generation counter, the mouse-wasp position as one word, the
-// pending capture path, the stop request, the failure flag, the presenter's
-// name and the frame statistics. Any thread may call the UI-side operations.
+// pending capture path, the recording requests, the stop request, the
+// failure flag, the presenter's name and the frame statistics. Any thread may call the UI-side operations.
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -21,6 +21,14 @@ inline constexpr int64_t kNoMouse = INT64_MIN;
 int64_t encodeMouse(bool active, int32_t x, int32_t y);
 std::optional<ClientPoint> decodeMouse(int64_t word);
 
+// What the UI asked of the recording since the render thread last looked:
+// to end the one under way, to start one into `start` (non-empty), or both.
+struct RecordingRequest {
+    bool end = false;
+    std::wstring start;
+    uint64_t id = 0;  // of the start, for recordingEnded
+};
+
 struct ClientSize {
     uint64_t generation = 0;
     int32_t width = 0;
@@ -38,6 +46,13 @@ public:
     void setMousePosition(bool active, int32_t x, int32_t y);
     // A later request before the render thread took it replaces the earlier one.
     void requestCapture(const std::wstring& path);
+    // Asks for a recording into path, or for the end of the one asked for
+    // before; true when a recording is now wanted.
+    bool toggleRecording(const std::wstring& path);
+    void endRecording();
+    // From the request of a recording until the render thread ended it (on
+    // request, at its time limit or on a failure).
+    bool recording() const;
     void requestStop();
     std::wstring presenterName() const;
     bool failed() const;
@@ -53,6 +68,9 @@ public:
     std::optional<ClientPoint> mousePosition() const;
     // Empty when nothing is pending.
     std::wstring takeCapture();
+    RecordingRequest takeRecordingRequest();
+    // The recording of that start is over, or never began.
+    void recordingEnded(uint64_t id);
     bool stopRequested() const;
     void setFailed();
     void setStatus(const std::wstring& text);
@@ -71,6 +89,10 @@ private:
     std::atomic<double> gpuMs_{-1.0};
     mutable std::mutex captureMutex_;
     std::wstring capturePath_;
+    mutable std::mutex recordingMutex_;
+    std::atomic<bool> recordingWanted_{false};
+    RecordingRequest recordingRequest_;
+    uint64_t lastRecordingId_ = 0;
     mutable std::mutex statusMutex_;
     std::wstring status_ = L"(starting)";
 };

@@ -11,6 +11,7 @@
 #include "common/diagnostic_log.h"
 #include "common/dpi_win.h"
 #include "common/platform.h"
+#include "common/staged_file_win.h"
 #include "common/win_owners.h"
 #include "present/frame_png.h"
 #include "present/render_loop.h"
@@ -34,7 +35,8 @@ constexpr int32_t lowPowerProfile = 1;
 // The real clock, waits and presenters of a render thread.
 class Win32RenderPlatform final : public RenderPlatform {
 public:
-    Win32RenderPlatform(HANDLE wakeEvent, HANDLE pacingTimer) : wakeEvent_(wakeEvent), pacingTimer_(pacingTimer) {}
+    Win32RenderPlatform(HANDLE wakeEvent, HANDLE pacingTimer, const RenderConfig& config)
+        : wakeEvent_(wakeEvent), pacingTimer_(pacingTimer), config_(config) {}
 
     int64_t now() override { return platform::performanceCounter(); }
     int64_t frequency() override { return platform::performanceFrequency(); }
@@ -59,11 +61,20 @@ public:
     bool writeCapture(const Engine& engine, const std::wstring& path, ExpandFn expand) override {
         return writeFramePng(engine, path, expand);
     }
+    std::unique_ptr<StagedSink> openRecording(const std::wstring& path) override {
+        auto file = std::make_unique<StagedFile>(path);
+        if (!file->isOpen()) return nullptr;
+        return file;
+    }
+    void recordingEnded() override {
+        PostMessageW(static_cast<HWND>(config_.window), surfaceRecordingEndedMessage, 0, 0);
+    }
     void log(const std::wstring& line) override { logLine(L"%s", line.c_str()); }
 
 private:
     HANDLE wakeEvent_;
     HANDLE pacingTimer_;
+    const RenderConfig& config_;  // the window, filled in before the thread starts
 };
 
 UniqueHandle createPacingTimer() {
@@ -85,7 +96,7 @@ struct Surface::State {
     SurfaceChannel channel;
     UniqueHandle wakeEvent{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
     UniqueHandle pacingTimer = createPacingTimer();
-    Win32RenderPlatform platform{wakeEvent.get(), pacingTimer.get()};
+    Win32RenderPlatform platform{wakeEvent.get(), pacingTimer.get(), config};
     UniqueHandle thread;
 
     static unsigned __stdcall threadMain(void* argument) {
@@ -150,6 +161,9 @@ void Surface::setClientSize(int32_t width, int32_t height, uint32_t dpi) {
 }
 void Surface::setMousePosition(bool active, int32_t x, int32_t y) { state_->channel.setMousePosition(active, x, y); }
 void Surface::requestCapture(const std::wstring& path) { state_->channel.requestCapture(path); }
+bool Surface::toggleRecording(const std::wstring& path) { return state_->channel.toggleRecording(path); }
+void Surface::endRecording() { state_->channel.endRecording(); }
+bool Surface::recording() const { return state_->channel.recording(); }
 
 std::wstring Surface::presenterName() const { return state_->channel.presenterName(); }
 bool Surface::failed() const { return state_->channel.failed(); }

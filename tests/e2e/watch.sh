@@ -270,6 +270,53 @@ wasp_at $((x + 40)) $((y + 30)) 5 && fail "without MouseWasp a click grabbed the
 press Escape
 expect_exit "without MouseWasp: Esc"
 
+# -- Shift+F12: an animation of consecutive ticks, the title saying so meanwhile.
+# At 50 ticks/s every frame is one tick: frame i shows the tick after the one
+# the log names plus i, which /capture of that many ticks shows too.
+settings TickRateHz=50 PixelScale=2
+watch
+plain=$(xdotool getwindowname "$xwin")
+press shift+F12
+title=
+for _ in $(seq 50); do
+    title=$(xdotool getwindowname "$xwin" 2>/dev/null)
+    [ "$title" = "$plain — recording" ] && break
+    sleep 0.1
+done
+[ "$title" = "$plain — recording" ] && pass "Shift+F12: the title ends with ' — recording'" ||
+    fail "title while recording: $title"
+wait_log 'recording .*: from tick' 50 || fail "no recording start: $(log_text)"
+sleep 1  # about fifty ticks of animation
+import -window root "$work/recording-screen.png" 2>/dev/null
+[ -n "${QM_PICTURE_KEEP:-}" ] && cp "$work/recording-screen.png" "$QM_PICTURE_KEEP/watch-recording.png"
+press shift+F12
+wait_log 'recording .*: ok, [0-9]* frames' 100 || fail "no recording end: $(log_text | grep recording)"
+[ "$(xdotool getwindowname "$xwin")" = "$plain" ] && pass "the second Shift+F12 restores the title" ||
+    fail "title after the recording: $(xdotool getwindowname "$xwin")"
+press Escape
+expect_exit "Esc after a recording"
+gif=$(ls "$pictures"/Quillmoor\ *.gif 2>/dev/null | head -1)
+from=$(log_text | sed -n 's/.*recording .*: from tick \([0-9]*\)$/\1/p' | head -1)
+frames=$(identify -format '%s\n' "$gif" 2>/dev/null | wc -l)
+if [ -s "$gif" ] && [ -n "$from" ] && [ "$frames" -ge 10 ]; then
+    delays=$(identify -format '%T\n' "$gif" 2>/dev/null | sort -u | xargs)
+    [ "$delays" = 2 ] && pass "recording: $frames frames of 2 hundredths" || fail "recording delays: $delays"
+    screen=$(identify -format '%Wx%H\n' "$gif" 2>/dev/null | head -1)
+    convert "$gif" -coalesce "$work/rec-%03d.png" 2>/dev/null
+    [ -n "${QM_PICTURE_KEEP:-}" ] && cp "$gif" "$QM_PICTURE_KEEP/watch-recording.gif"
+    consecutive=1
+    for i in 0 $((frames / 2)) $((frames - 1)); do
+        tick=$((from + i + 1))
+        f=$(printf '%s/rec-%03d.png' "$work" "$i")
+        timeout 120 wine "$SCR" "/capture:$(winpath "$work/tick.png")" /ticks:$tick /size:$((${screen%x*} * 2))x$((${screen#*x} * 2)) >/dev/null 2>&1
+        [ "$(convert "$f" -depth 8 rgb:- | sha256sum)" = "$(convert "$work/tick.png" -depth 8 rgb:- | sha256sum)" ] ||
+            { consecutive=0; fail "recording frame $i is not /capture of $tick ticks at $screen"; }
+    done
+    [ $consecutive -eq 1 ] && pass "recording frames 0, $((frames / 2)) and $((frames - 1)) are ticks $((from + 1)) on, one a frame"
+else
+    fail "recording: file '$gif', from tick '$from', $frames frames"
+fi
+
 # -- two monitors: /watch:1 opens on the second, /watch:5 under the pointer
 qm_display_down
 qm_display_up 3200x1080

@@ -2,8 +2,11 @@
 // drawTick write exactly the bytes of a plain model of the zero-width line
 // rule and the erase-and-draw order, nothing outside the framebuffer's width
 // and the band (row padding included), and the parallel tick writes the bytes
-// of the single pass inside the tick's dirty rectangle.
+// of the single pass inside the tick's dirty rectangle. Where giflib exists,
+// the drawn picture and frames of random rectangles, pixels and palettes
+// written as a GIF read back to exactly what was written.
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <vector>
 
@@ -12,6 +15,10 @@
 #include "raster/line.h"
 #include "sched/parallel_draw.h"
 #include "sched/worker_pool.h"
+#ifdef QUILLMOOR_FUZZ_GIF
+#include "gif_decoding.h"
+#include "record/gif_encoder.h"
+#endif
 
 namespace quillmoor::fuzz {
 namespace {
@@ -123,6 +130,81 @@ FUZZ_MODEL bool changedOnlyInside(const std::vector<uint8_t>& before, const Fram
     return true;
 }
 
+#ifdef QUILLMOOR_FUZZ_GIF
+struct MemorySink final : ByteSink {
+    std::vector<uint8_t> bytes;
+    bool write(const uint8_t* data, size_t size) override {
+        bytes.insert(bytes.end(), data, data + size);
+        return true;
+    }
+};
+
+std::array<uint32_t, 256> takePalette(FuzzInput& in) {
+    std::array<uint32_t, 256> palette{};
+    const uint32_t base = in.take<uint32_t>(), step = in.take<uint32_t>();
+    for (uint32_t i = 0; i < 256; ++i) palette[i] = (base + i * step) & 0xFFFFFFu;
+    return palette;
+}
+
+DirtyRect takeRect(FuzzInput& in, int32_t width, int32_t height) {
+    const int32_t x0 = in.takeInRange(0, width - 1), y0 = in.takeInRange(0, height - 1);
+    return {x0, y0, in.takeInRange(x0 + 1, width), in.takeInRange(y0 + 1, height)};
+}
+
+// The drawn picture as the first frame, then frames of rectangles whose
+// pixels are overwritten with runs and noise from the input, under the first
+// palette or another one.
+void checkGif(FuzzInput& in, const Framebuffer& fb) {
+    const int32_t width = fb.width(), height = fb.height(), pitch = fb.stride();
+    std::vector<uint8_t> image(fb.pixels(), fb.pixels() + fb.size());
+    std::vector<uint8_t> shown(size_t(width) * size_t(height));
+    const std::array<uint32_t, 256> palettes[2] = {takePalette(in), takePalette(in)};
+    MemorySink sink;
+    GifEncoder encoder(sink);
+    FUZZ_CHECK(encoder.begin(width, height, palettes[0].data()));
+    struct Written {
+        DirtyRect rect;
+        int32_t delay, palette;
+        std::vector<uint8_t> shown;
+    };
+    std::vector<Written> written;
+    const int frames = 1 + in.take<uint8_t>() % 4;
+    for (int f = 0; f < frames; ++f) {
+        const DirtyRect rect = f == 0 ? DirtyRect{0, 0, width, height} : takeRect(in, width, height);
+        if (f > 0) {
+            // Runs of one index up to a few hundred pixels, or single noise pixels.
+            for (int32_t y = rect.y0; y < rect.y1; ++y)
+                for (int32_t x = rect.x0; x < rect.x1;) {
+                    const uint8_t code = in.take<uint8_t>(), index = in.take<uint8_t>();
+                    const int32_t run = code & 0x80 ? 1 + (code & 0x7F) * 3 : 1;
+                    for (int32_t k = 0; k < run && x < rect.x1; ++k, ++x) image[size_t(y) * size_t(pitch) + size_t(x)] = index;
+                }
+        }
+        const int32_t palette = f > 0 && in.takeBool() ? 1 : 0;
+        const uint16_t delay = in.take<uint16_t>();
+        FUZZ_CHECK(encoder.addFrame({image.data(), pitch, rect, palettes[palette].data(), delay}));
+        for (int32_t y = rect.y0; y < rect.y1; ++y)
+            for (int32_t x = rect.x0; x < rect.x1; ++x)
+                shown[size_t(y) * size_t(width) + size_t(x)] = image[size_t(y) * size_t(pitch) + size_t(x)];
+        written.push_back({rect, delay, palette, shown});
+    }
+    FUZZ_CHECK(encoder.finish());
+
+    const testing::DecodedGif gif = testing::decodeGif(sink.bytes);
+    FUZZ_CHECK(gif.error.empty());
+    FUZZ_CHECK(gif.width == width && gif.height == height && gif.loopsForever);
+    FUZZ_CHECK(gif.frames.size() == written.size());
+    for (size_t f = 0; f < written.size(); ++f) {
+        const testing::DecodedFrame& d = gif.frames[f];
+        const std::array<uint32_t, 256>& palette = palettes[written[f].palette];
+        FUZZ_CHECK(d.rect == written[f].rect && d.delay == written[f].delay && d.disposal == 1);
+        FUZZ_CHECK(d.localTable == (palette != palettes[0]));
+        FUZZ_CHECK(std::equal(palette.begin(), palette.end(), d.palette.begin(), d.palette.end()));
+        FUZZ_CHECK(d.canvas == written[f].shown);
+    }
+}
+#endif
+
 WorkerPool& pool() {
     static WorkerPool workers(3);
     return workers;
@@ -176,6 +258,9 @@ void run(const uint8_t* data, size_t size) {
     const int32_t threads = in.takeInRange(2, 4);
     FUZZ_CHECK(drawTickParallel(pool(), threads, parallel, view, state, scratch) == rect);
     FUZZ_CHECK(std::equal(parallel.pixels(), parallel.pixels() + parallel.size(), fb.pixels()));
+#ifdef QUILLMOOR_FUZZ_GIF
+    checkGif(in, fb);
+#endif
 }
 
 }  // namespace

@@ -39,6 +39,8 @@ protected:
         return {std::istreambuf_iterator<char>(in), {}};
     }
 
+    void everyFailedAllocationExitsWith2AndLeavesNoFile();
+
     std::wstring path_;
 };
 
@@ -63,7 +65,18 @@ TEST_F(CaptureMemory, AnOversizedCaptureExitsWith2AndLeavesNoFile) {
 }
 
 TEST_F(CaptureMemory, EveryFailedAllocationExitsWith2AndLeavesNoFile) {
+    everyFailedAllocationExitsWith2AndLeavesNoFile();
+}
+
+// The GIF is written under a temporary name: neither name is left.
+TEST_F(CaptureMemory, EveryFailedAllocationOfAGifExitsWith2AndLeavesNoFile) {
+    path_.replace(path_.size() - 4, 4, L".gif");
+    everyFailedAllocationExitsWith2AndLeavesNoFile();
+}
+
+void CaptureMemory::everyFailedAllocationExitsWith2AndLeavesNoFile() {
     const CommandLine line = captureLine({L"/size:96x64", L"/ticks:3"});
+    const std::wstring temporary = path_ + L".part";
     const int64_t before = test::allocationCount();
     ASSERT_EQ(runCapture(line), 0);
     const int64_t allocations = test::allocationCount() - before;
@@ -85,6 +98,7 @@ TEST_F(CaptureMemory, EveryFailedAllocationExitsWith2AndLeavesNoFile) {
             EXPECT_EQ(rc, 2) << "allocation " << k;
             EXPECT_FALSE(fileExists()) << "allocation " << k;
         }
+        EXPECT_EQ(GetFileAttributesW(temporary.c_str()), INVALID_FILE_ATTRIBUTES) << "allocation " << k;
     }
 }
 

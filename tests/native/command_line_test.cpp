@@ -134,5 +134,13 @@ TEST(ParseBoundedInt, Limits) {
     EXPECT_EQ(parseBoundedInt(L"99999999999999999999", 1, 5), std::nullopt);
 }
 
+// Both captures are named, the GIF's last, with no line break after it.
+TEST(UsageText, NamesBothCaptures) {
+    const std::wstring text = usageText;
+    EXPECT_TRUE(text.starts_with(L"\n\nUsage:\n"));
+    EXPECT_TRUE(text.ends_with(L"  /capture:file.png [/ticks:N] [/size:WxH]\n"
+                               L"  /capture:file.gif [/ticks:N] [/size:WxH]"));
+}
+
 }  // namespace
 }  // namespace quillmoor

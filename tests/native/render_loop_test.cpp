@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <limits>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -59,6 +60,12 @@ private:
     PresenterScript script_;
 };
 
+// A recording's file in memory: kept in the platform's list once committed.
+struct RecordedFile {
+    std::vector<uint8_t> bytes;
+    bool committed = false;
+};
+
 // A clock that moves only when the loop waits (or a presenter spends time),
 // and a wake event that is signalled once a stop was requested.
 class FakePlatform : public RenderPlatform {
@@ -89,6 +96,9 @@ public:
     std::vector<int64_t> wakeWaits;
     std::vector<std::wstring> logs;
     std::vector<std::pair<std::wstring, uint64_t>> captures;  // path, tick
+    std::map<std::wstring, RecordedFile> recordings;  // the files that exist, by path
+    size_t diskBytes = SIZE_MAX;  // a recording's file cannot grow past this
+    int unaskedRecordingEnds = 0;
     int64_t reads = 0;
 
     void advance(int64_t counts) {
@@ -132,8 +142,38 @@ public:
         captures.emplace_back(path, engine.swarm().tick());
         return path.find(L"missing") == std::wstring::npos;
     }
+    std::unique_ptr<StagedSink> openRecording(const std::wstring& path) override;
+    void recordingEnded() override { ++unaskedRecordingEnds; }
     void log(const std::wstring& line) override { logs.push_back(line); }
 };
+
+// Exists under its name while written, as the temporary file does, and is
+// gone unless committed.
+class FakeRecordingFile : public StagedSink {
+public:
+    FakeRecordingFile(FakePlatform& platform, const std::wstring& path) : platform_(platform), path_(path) {
+        platform_.recordings[path_] = {};
+    }
+    ~FakeRecordingFile() override {
+        if (!platform_.recordings[path_].committed) platform_.recordings.erase(path_);
+    }
+    bool write(const uint8_t* data, size_t size) override {
+        std::vector<uint8_t>& bytes = platform_.recordings[path_].bytes;
+        if (bytes.size() + size > platform_.diskBytes) return false;
+        bytes.insert(bytes.end(), data, data + size);
+        return true;
+    }
+    bool commit() override { return platform_.recordings[path_].committed = true; }
+
+private:
+    FakePlatform& platform_;
+    std::wstring path_;
+};
+
+std::unique_ptr<StagedSink> FakePlatform::openRecording(const std::wstring& path) {
+    if (path.find(L"missing") != std::wstring::npos) return nullptr;
+    return std::make_unique<FakeRecordingFile>(*this, path);
+}
 
 FakePresenter::FakePresenter(FakePlatform& platform, PresenterKind kind, PresenterScript script)
     : platform_(platform), kind_(kind), script_(std::move(script)) {
@@ -559,6 +599,73 @@ TEST_F(RenderLoopTest, TwoCaptureRequestsGiveOneCaptureOfTheLaterPath) {
     EXPECT_EQ(platform.countLogs(L"capture second.png: ok"), 1);
     EXPECT_EQ(platform.countLogs(L"capture missing\\third.png: FAILED"), 1);
     EXPECT_FALSE(channel.failed());
+}
+
+struct RecordingCase {
+    const char* name;
+    const wchar_t* path;
+    int endAtPresent;    // a second toggle; 0: none
+    int resizeAtPresent;  // 0: none
+    double seconds;
+    size_t diskBytes;
+    bool kept;
+    int64_t frames;      // -1: some
+    int unaskedEnds;
+};
+
+// A recording starts at the fourth frame and ends when asked, at its time
+// limit, on a resize, or with the loop; a file that cannot be created or
+// written leaves nothing, and an end the window did not ask for is told to it.
+TEST_F(RenderLoopTest, RecordingsEndAsAskedOrByThemselves) {
+    const RecordingCase cases[] = {
+        {"ended by a second toggle", L"a.gif", 20, 0, 1.0, SIZE_MAX, true, -1, 0},
+        {"ended with the loop", L"b.gif", 0, 0, 1.0, SIZE_MAX, true, -1, 0},
+        {"sixty seconds at most", L"c.gif", 0, 0, 62.0, SIZE_MAX, true, 1800, 1},
+        {"ended by a resize", L"d.gif", 0, 10, 1.0, SIZE_MAX, true, -1, 1},
+        {"a full disk", L"e.gif", 0, 0, 1.0, 3000, false, 0, 1},
+        {"an unwritable folder", L"missing\\f.gif", 0, 0, 1.0, SIZE_MAX, false, 0, 1},
+    };
+    for (const RecordingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        uint64_t startTick = 0, endTick = 0;
+        h.platform.diskBytes = c.diskBytes;
+        h.platform.onPresent = [&](const PresentRecord& record) {
+            const size_t n = h.platform.presents.size();
+            if (n == 3) {
+                EXPECT_TRUE(h.channel.toggleRecording(c.path));
+                startTick = record.tick;
+            }
+            if (int(n) == c.endAtPresent) {
+                EXPECT_FALSE(h.channel.toggleRecording(L"unused.gif"));
+                endTick = record.tick;
+            }
+            if (int(n) == c.resizeAtPresent) h.channel.setClientSize(80, 60, 96);
+        };
+        h.runFor(c.seconds);
+        EXPECT_FALSE(h.channel.recording());
+        EXPECT_EQ(h.platform.unaskedRecordingEnds, c.unaskedEnds);
+        if (!c.kept) {
+            EXPECT_TRUE(h.platform.recordings.empty());
+            EXPECT_EQ(h.platform.countLogs(L"recording " + std::wstring(c.path) + L": FAILED"), 1);
+            continue;
+        }
+        ASSERT_EQ(h.platform.recordings.size(), 1u);
+        const RecordedFile& file = h.platform.recordings.begin()->second;
+        EXPECT_EQ(h.platform.recordings.begin()->first, c.path);
+        EXPECT_TRUE(file.committed);
+        ASSERT_GT(file.bytes.size(), 6u);
+        EXPECT_EQ(std::string(file.bytes.begin(), file.bytes.begin() + 6), "GIF89a");
+        EXPECT_EQ(file.bytes.back(), 0x3B);
+        int64_t frames = c.frames;
+        // Two ticks a frame from the tick after the request, up to the frame of the end request.
+        if (endTick != 0) frames = int64_t(endTick - startTick + 1) / 2;
+        if (frames >= 0) {
+            EXPECT_EQ(h.platform.countLogs(L"recording " + std::wstring(c.path) + L": ok, " +
+                                           std::to_wstring(frames) + L" frames"),
+                      1);
+        }
+    }
 }
 
 struct MouseCase {

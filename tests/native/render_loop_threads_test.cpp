@@ -75,6 +75,8 @@ public:
         observed_.captures.fetch_add(1);
         return true;
     }
+    std::unique_ptr<StagedSink> openRecording(const std::wstring&) override { return nullptr; }
+    void recordingEnded() override {}
     void log(const std::wstring&) override {}
 
 private:

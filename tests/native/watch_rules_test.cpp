@@ -93,6 +93,18 @@ TEST(WatchKeyCommand, KeysByStateAndRepeat) {
     }
 }
 
+// With Shift down F12 records instead; the other keys do what they do without it.
+TEST(WatchKeyCommand, ShiftF12Records) {
+    constexpr int64_t first = 0x00570001, repeat = 0x40570001;
+    const WatchKeyState shift{false, false, true, true};
+    EXPECT_EQ(watchKeyCommand(keyF12, first, shift), WatchCommand::Record);
+    EXPECT_EQ(watchKeyCommand(keyF12, repeat, shift), WatchCommand::None);
+    EXPECT_EQ(watchKeyCommand(keyF12, first, {false, false, false, true}), WatchCommand::None);
+    EXPECT_EQ(watchKeyCommand(keyF11, first, shift), WatchCommand::EnterFullScreen);
+    EXPECT_EQ(watchKeyCommand(keyEscape, first, shift), WatchCommand::Close);
+    EXPECT_EQ(animationFileName(L"C:\\P\\Quillmoor 2026-03-01 040509 (2).png"), L"C:\\P\\Quillmoor 2026-03-01 040509 (2).gif");
+}
+
 TEST(CaptureFileName, LocalTimeAndCopyNumber) {
     const CaptureTime t{2026, 3, 1, 4, 5, 9};
     EXPECT_EQ(captureFileName(L"C:\\P\\Quillmoor", t, 1), L"C:\\P\\Quillmoor\\Quillmoor 2026-03-01 040509.png");

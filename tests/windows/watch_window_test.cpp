@@ -11,6 +11,7 @@
 #include "common/folders.h"
 #include "frontends/start_surface.h"
 #include "frontends/watch_window.h"
+#include "present/surface.h"
 
 namespace quillmoor {
 namespace {
@@ -29,12 +30,24 @@ public:
     void setClientSize(int32_t width, int32_t height, uint32_t dpi) override { sizes.push_back({width, height, dpi}); }
     void setMousePosition(bool active, int32_t x, int32_t y) override { mouse.push_back({active, x, y}); }
     void requestCapture(const std::wstring& path) override { captures.push_back(path); }
+    bool toggleRecording(const std::wstring& path) override {
+        records = !records;
+        recordings.push_back(records ? path : L"(end)");
+        return records;
+    }
+    void endRecording() override {
+        if (records) recordings.push_back(L"(end)");
+        records = false;
+    }
+    bool recording() const override { return records; }
     bool drawing() const override { return draws; }
     void requestStop() override { ++stops; }
 
     std::vector<ClientSize> sizes;
     std::vector<MousePosition> mouse;
     std::vector<std::wstring> captures;
+    std::vector<std::wstring> recordings;  // paths started, "(end)" for each end
+    bool records = false;
     int stops = 0;
     bool draws = true;
 };
@@ -225,6 +238,63 @@ TEST_F(WatchWindow, F12KeepsAPictureOfTheSameSecondThatExists) {
         return;
     }
     FAIL() << "the second changed during every try";
+}
+
+// The keyboard state GetKeyState reads for this thread's messages.
+void holdShift(bool down) {
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = down ? 0x80 : 0;
+    SetKeyboardState(keys);
+}
+
+std::wstring titleOf(HWND window) {
+    wchar_t title[400];
+    GetWindowTextW(window, title, 400);
+    return title;
+}
+
+TEST_F(WatchWindow, ShiftF12StartsAndEndsARecordingShownInTheTitle) {
+    open();
+    const std::wstring plain = watchTitle(variantLabel(0), false);
+    holdShift(true);
+    key(VK_F12);
+    key(VK_F12, repeated);
+    ASSERT_EQ(view.recordings.size(), 1u);
+    const std::wstring folder = picturesFolder() + L"\\Quillmoor ";
+    EXPECT_EQ(view.recordings[0].compare(0, folder.size(), folder), 0) << view.recordings[0].c_str();
+    EXPECT_EQ(view.recordings[0].substr(view.recordings[0].size() - 4), L".gif");
+    EXPECT_EQ(titleOf(window), plain + L" \u2014 recording");
+    EXPECT_TRUE(view.captures.empty());
+    key(VK_F12);
+    holdShift(false);
+    EXPECT_EQ(view.recordings, (std::vector<std::wstring>{view.recordings[0], L"(end)"}));
+    EXPECT_EQ(titleOf(window), plain);
+    key(VK_F12);  // without Shift: a picture
+    EXPECT_EQ(view.captures.size(), 1u);
+    EXPECT_EQ(view.recordings.size(), 2u);
+}
+
+TEST_F(WatchWindow, EscapeOrTheSwarmItselfEndsARecording) {
+    open();
+    holdShift(true);
+    key(VK_F12);
+    key(VK_F11);
+    holdShift(false);
+    ASSERT_TRUE(state.inFullScreen);
+    key(VK_ESCAPE);
+    EXPECT_FALSE(state.inFullScreen);
+    EXPECT_EQ(view.recordings.back(), L"(end)");
+    EXPECT_EQ(titleOf(window), watchTitle(variantLabel(0), false));
+    // A recording that ended by itself (its time limit, a failed write) is
+    // announced by the render thread, and the title follows.
+    holdShift(true);
+    key(VK_F12);
+    holdShift(false);
+    EXPECT_NE(titleOf(window), watchTitle(variantLabel(0), false));
+    view.records = false;
+    SendMessageW(window, surfaceRecordingEndedMessage, 0, 0);
+    EXPECT_EQ(titleOf(window), watchTitle(variantLabel(0), false));
 }
 
 TEST_F(WatchWindow, F12DoesNothingWithCaptureKeyOff) {
