@@ -6,6 +6,7 @@
 #include "frontends/preview.h"
 #include "frontends/saver.h"
 #include "frontends/watch.h"
+#include "reports/report_front_ends.h"
 
 namespace quillmoor {
 
@@ -31,10 +32,11 @@ int runLaunchMode(const CommandLine& commandLine) {
             return runPreview(commandLine);
         case LaunchMode::Watch:
             return runWatch(commandLine);
+        case LaunchMode::Diagnostics:
+            return runDiagnostics(commandLine);
         // Front ends of the other modes are not built yet; they end normally.
         case LaunchMode::Configure:
         case LaunchMode::Benchmark:
-        case LaunchMode::Diagnostics:
         case LaunchMode::PasswordChange:
             return 0;
     }
