@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "dialog/config_dialog.h"
 #include "frontends/capture.h"
 #include "frontends/preview.h"
 #include "frontends/saver.h"
@@ -34,8 +35,9 @@ int runLaunchMode(const CommandLine& commandLine) {
             return runWatch(commandLine);
         case LaunchMode::Diagnostics:
             return runDiagnostics(commandLine);
-        // Front ends of the other modes are not built yet; they end normally.
         case LaunchMode::Configure:
+            return runConfigDialog(commandLine);
+        // Front ends of the other modes are not built yet; they end normally.
         case LaunchMode::Benchmark:
         case LaunchMode::PasswordChange:
             return 0;
