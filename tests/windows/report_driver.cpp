@@ -75,7 +75,19 @@ int saveAs(const wchar_t* path, double seconds) {
     if (!eventually([&] { return (saver = dialogWith(fileNameBox, IDNO)) != nullptr; }, seconds)) return 1;
     const HWND combo = GetDlgItem(saver, fileNameBox);
     const HWND edit = FindWindowExW(combo, nullptr, L"Edit", nullptr);
-    SendMessageW(edit ? edit : combo, WM_SETTEXT, 0, LPARAM(path));
+    const HWND box = edit ? edit : combo;
+    // The dialog may still fill in its own name after it showed: the path
+    // is typed again until it has stayed for a few readings.
+    int steady = 0;
+    if (!eventually(
+            [&] {
+                if (windowText(box) == path) return ++steady >= 5;
+                steady = 0;
+                SendMessageW(box, WM_SETTEXT, 0, LPARAM(path));
+                return false;
+            },
+            seconds))
+        return 1;
     return PostMessageW(saver, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(GetDlgItem(saver, IDOK))) ? 0 : 1;
 }
 

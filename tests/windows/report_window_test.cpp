@@ -42,15 +42,36 @@ std::wstring itemText(HWND dialog, int id) {
     return text;
 }
 
+// A fresh prefix on a busy machine has been seen to refuse the first window
+// of a process for a moment; the tests start once a plain window can be made.
+class DisplayReady : public testing::Environment {
+public:
+    void SetUp() override {
+        int attempts = 0;
+        const bool ready = eventually([&] {
+            ++attempts;
+            const HWND probe = CreateWindowExW(0, L"STATIC", L"probe", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                               nullptr, nullptr);
+            if (!probe) return false;
+            DestroyWindow(probe);
+            return true;
+        }, 30s);
+        if (!ready || attempts > 1) std::printf("a first window after %d attempt(s)%s\n", attempts, ready ? "" : ", none");
+    }
+};
+const testing::Environment* const displayReady = testing::AddGlobalTestEnvironment(new DisplayReady);
+
 // One report window on its own thread, closed (when it can be) and joined at the end.
 class OpenReport {
 public:
     OpenReport(const std::wstring& title, ReportProducer producer)
         : title_(title), thread_([this, producer] {
               runReportWindow(nullptr, title_, producer, L"Quillmoor-test.md");
+              error_ = GetLastError();
               closed_ = true;
           }) {
         eventually([this] { return (window_ = FindWindowW(L"#32770", title_.c_str())) != nullptr || closed_; });
+        if (!window_) std::printf("no report window; the thread's last error %lu\n", error_.load());
     }
     ~OpenReport() {
         if (!closed_ && window_) PostMessageW(window_, WM_COMMAND, IDCANCEL, 0);
@@ -72,6 +93,7 @@ private:
     std::wstring title_;
     HWND window_ = nullptr;
     std::atomic<bool> closed_{false};
+    std::atomic<unsigned long> error_{0};
     std::thread thread_;
 };
 
