@@ -29,17 +29,24 @@ for pair in 'Segoe UI=DejaVu Sans' 'Consolas=DejaVu Sans Mono'; do
 done
 
 # diagnose FILE: /diagnostics /out:FILE; sets rc, and seen to 1 when a
-# window of the program appeared meanwhile.
+# window of the program appeared meanwhile. On a heavily loaded machine the
+# first run after the monitors were set up was once killed from outside
+# (137) after it had written its file; such a run is tried once more.
 diagnose() {
-    timeout 60 wine "$SCR" /diagnostics "/out:$1" >/dev/null 2>&1 &
-    local pid=$!
-    seen=0
-    while kill -0 "$pid" 2>/dev/null; do
-        [ -n "$(xdotool search --name '^Quillmoor' 2>/dev/null)" ] && seen=1
-        sleep 0.05
+    local pid attempt
+    for attempt in 1 2; do
+        timeout 60 wine "$SCR" /diagnostics "/out:$1" >/dev/null 2>&1 &
+        pid=$!
+        seen=0
+        while kill -0 "$pid" 2>/dev/null; do
+            [ -n "$(xdotool search --name '^Quillmoor' 2>/dev/null)" ] && seen=1
+            sleep 0.05
+        done
+        wait "$pid"
+        rc=$?
+        [ "$rc" -ne 137 ] && return
+        echo "note: /diagnostics /out: was killed (attempt $attempt)"
     done
-    wait "$pid"
-    rc=$?
 }
 # section FILE HEADING: the rows between the heading's blank line and the next blank line.
 section() { awk -v h="$2" 'found == 1 && $0 == "" { exit } found == 1 { print } $0 == h { getline; found = 1 }' "$1"; }

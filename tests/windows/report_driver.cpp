@@ -7,7 +7,7 @@
 //   report_driver click CAPTION ID                   posts the button's command
 //   report_driver clipboard                          the clipboard's Unicode text
 //   report_driver save-as PATH SECONDS               types PATH into the save dialog and saves
-//   report_driver cancel-save SECONDS                cancels the save dialog
+//   report_driver cancel-save SECONDS                cancels the save dialog and waits until it is gone
 //   report_driver answer yes|no SECONDS              answers the question whether to overwrite
 //   report_driver focus CAPTION                      "active A focus ID": whether the window is the
 //                                                    active one, and the id of the control with the focus
@@ -94,9 +94,10 @@ int saveAs(const wchar_t* path, double seconds) {
 int cancelSave(double seconds) {
     HWND saver = nullptr;
     if (!eventually([&] { return (saver = dialogWith(fileNameBox, IDNO)) != nullptr; }, seconds)) return 1;
-    return PostMessageW(saver, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), LPARAM(GetDlgItem(saver, IDCANCEL)))
-               ? 0
-               : 1;
+    if (!PostMessageW(saver, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), LPARAM(GetDlgItem(saver, IDCANCEL))))
+        return 1;
+    // Gone before the next command looks for a save dialog, so that it finds the next one.
+    return eventually([&] { return !IsWindow(saver); }, seconds) ? 0 : 1;
 }
 
 int answer(bool yes, double seconds) {
