@@ -17,9 +17,6 @@ namespace quillmoor {
 
 namespace {
 
-#define QM_WIDE2(text) L##text
-#define QM_WIDE(text) QM_WIDE2(text)
-
 constexpr const wchar_t* dialogCaption = L"Quillmoor Settings";
 constexpr const wchar_t* tabTexts[pageCount] = {L"Historical", L"Animation",   L"Colours",
                                                  L"Display",    L"Performance", L"Advanced"};
@@ -68,7 +65,7 @@ void initialise(DialogState& state, HWND dialog) {
     state.dialog = dialog;
     state.tabs = GetDlgItem(dialog, IDC_TABS);
     setIcons(dialog);
-    SetDlgItemTextW(dialog, IDC_VERSION, L"Version " QM_WIDE(QUILLMOOR_VERSION_TEXT));
+    SetDlgItemTextW(dialog, IDC_VERSION, L"Version " QUILLMOOR_VERSION_WIDE);
     logLine(L"config: WM_INITDIALOG");
     state.loading = true;
     createPages(state);

@@ -21,6 +21,7 @@ struct DialogState {
     int currentPage = 0;
     bool loading = false;  // set while the program fills controls: no change then is an edit
     std::vector<MonitorInfo> monitors;
+    std::array<COLORREF, 16> customColours{};  // the colour chooser's, black at first
 };
 
 // Null before the dialog starts and after it ends.

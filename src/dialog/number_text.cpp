@@ -44,4 +44,10 @@ std::optional<uint32_t> parseUnsignedNumber(std::wstring_view text) {
     return uint32_t(std::min<uint64_t>(number->magnitude, std::numeric_limits<uint32_t>::max()));
 }
 
+int32_t steppedNumber(std::wstring_view text, int32_t step, int32_t low, int32_t high) {
+    const auto typed = parseSignedNumber(text);
+    if (!typed) return low;
+    return int32_t(std::clamp<int64_t>(int64_t(*typed) + step, low, high));
+}
+
 }  // namespace quillmoor

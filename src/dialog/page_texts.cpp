@@ -7,9 +7,6 @@ namespace quillmoor {
 
 namespace {
 
-#define QM_WIDE2(text) L##text
-#define QM_WIDE(text) QM_WIDE2(text)
-
 const std::vector<std::wstring> noItems;
 
 }  // namespace
@@ -137,7 +134,7 @@ const wchar_t* coloursNote() {
 }
 
 const wchar_t* attributionText() {
-    return L"Quillmoor " QM_WIDE(QUILLMOOR_VERSION_TEXT) L", under the licence in the file that accompanies "
+    return L"Quillmoor " QUILLMOOR_VERSION_WIDE L", under the licence in the file that accompanies "
            L"the program.\r\n\r\n"
            L"Algorithm and colours: after the swarm mode of xlock (1991), which was adapted from xswarm (1990). "
            L"The xlock mode's source was published under a permissive notice, which is kept with the licence file "

@@ -12,12 +12,15 @@ namespace quillmoor {
 
 namespace {
 
-// The plain number edits and their fields, in the order they are filled.
-struct NumberField {
+// A control and the settings field it shows.
+template <typename T>
+struct FieldControl {
     int id;
-    int32_t Settings::*field;
+    T Settings::*field;
 };
-constexpr NumberField animationNumbers[] = {
+
+// The plain number edits, in the order they are filled.
+constexpr FieldControl<int32_t> animationNumbers[] = {
     {IDC_BEES, &Settings::Bees},
     {IDC_BEE_ACCELERATION, &Settings::BeeAcceleration},
     {IDC_BEE_VELOCITY, &Settings::BeeVelocity},
@@ -26,29 +29,19 @@ constexpr NumberField animationNumbers[] = {
     {IDC_BORDER, &Settings::Border},
     {IDC_TICK_RATE, &Settings::TickRateHz},
 };
-constexpr NumberField driftNumbers[] = {
+constexpr FieldControl<int32_t> driftNumbers[] = {
     {IDC_DRIFT_EVERY, &Settings::DriftEverySeconds},
     {IDC_DRIFT_PERCENT, &Settings::DriftPercent},
     {IDC_DRIFT_SECONDS, &Settings::DriftSeconds},
 };
-
-struct CheckField {
-    int id;
-    bool Settings::*field;
-};
-constexpr CheckField checkFields[] = {
+constexpr FieldControl<bool> checkFields[] = {
     {IDC_RANDOM_SEED, &Settings::RandomSeed}, {IDC_XOR_DRAW, &Settings::XorDraw},
     {IDC_MOUSE_WASP, &Settings::MouseWasp},   {IDC_DRIFT, &Settings::Drift},
     {IDC_VSYNC, &Settings::VSync},            {IDC_LOGGING, &Settings::DiagnosticLogging},
     {IDC_CAPTURE_KEY, &Settings::CaptureKey},
 };
-
 // Drop-down lists whose selected index is the field itself.
-struct ChoiceField {
-    int id;
-    int32_t Settings::*field;
-};
-constexpr ChoiceField choiceFields[] = {
+constexpr FieldControl<int32_t> choiceFields[] = {
     {IDC_COLOUR_PRESET, &Settings::ColorPreset}, {IDC_DISPLAY_MODE, &Settings::DisplayMode},
     {IDC_PIXEL_SCALE, &Settings::PixelScale},    {IDC_MONITOR_MODE, &Settings::MonitorMode},
     {IDC_SELECTED_MONITOR, &Settings::SelectedMonitor}, {IDC_DENSITY, &Settings::Density},

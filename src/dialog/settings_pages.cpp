@@ -8,8 +8,11 @@
 #include "dialog/control_ids.h"
 #include "dialog/dialog_actions.h"
 #include "dialog/info_texts.h"
+#include "dialog/number_text.h"
 #include "dialog/page_texts.h"
 #include "dialog/page_values.h"
+#include "dialog/palette_editor.h"
+#include "settings/colour_text.h"
 #include "raster/palette.h"
 
 namespace quillmoor {
@@ -130,11 +133,16 @@ bool isAction(int id) {
 
 void onCommand(DialogState& state, int id, int code) {
     if (state.loading) return;
+    if (id == IDC_PALETTE_LIST && code == LBN_DBLCLK) {
+        onPaletteCommand(state, id, code);
+        return;
+    }
     const bool clicked = code == BN_CLICKED;
     const bool selected = code == CBN_SELCHANGE;
     const bool typed = code == EN_CHANGE;
     if (!clicked && !selected && !typed) return;
     if (!isAction(id)) markEdited(state);
+    if (onPaletteCommand(state, id, code)) return;
 
     switch (id) {
         case IDC_VARIANT:
@@ -189,9 +197,22 @@ void onCommand(DialogState& state, int id, int code) {
     }
 }
 
+// The arrows of an up-down start from what the edit shows, so that text
+// beyond the range comes back into it; the up-down's own count is not used.
+bool onUpDownArrow(DialogState& state, const NMUPDOWN& change) {
+    for (const NumberRange& range : numberRanges(cpuTopology().logicalProcessors)) {
+        if (range.upDown != int(change.hdr.idFrom)) continue;
+        wchar_t typed[32] = {};
+        GetWindowTextW(pageControl(state, range.edit), typed, 32);
+        setText(state, range.edit, std::to_wstring(steppedNumber(typed, change.iDelta, range.low, range.high)));
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
-INT_PTR CALLBACK pageProcedure(HWND, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK pageProcedure(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
     // Some messages (WM_MEASUREITEM) come before the page's WM_INITDIALOG,
     // and none may act before the dialog exists.
     DialogState* state = dialogState;
@@ -202,6 +223,29 @@ INT_PTR CALLBACK pageProcedure(HWND, UINT message, WPARAM wParam, LPARAM) {
         case WM_COMMAND:
             onCommand(*state, LOWORD(wParam), HIWORD(wParam));
             return TRUE;
+        case WM_MEASUREITEM: {
+            auto& item = *reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+            if (item.CtlID != IDC_PALETTE_LIST) return FALSE;
+            measurePaletteItem(page, item);
+            return TRUE;
+        }
+        case WM_DRAWITEM: {
+            const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            if (item.CtlID != IDC_PALETTE_LIST) return FALSE;
+            drawPaletteItem(item);
+            return TRUE;
+        }
+        case WM_DPICHANGED_AFTERPARENT:
+            if (GetDlgItem(page, IDC_PALETTE_LIST)) updatePaletteItemHeight(page);
+            return FALSE;
+        case WM_NOTIFY: {
+            const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+            if (header->code != UINT(UDN_DELTAPOS) ||
+                !onUpDownArrow(*state, *reinterpret_cast<const NMUPDOWN*>(lParam)))
+                return FALSE;
+            SetWindowLongPtrW(page, DWLP_MSGRESULT, TRUE);  // the edit already shows the new value
+            return TRUE;
+        }
         default:
             return FALSE;
     }
@@ -256,8 +300,8 @@ void refreshPaletteList(DialogState& state) {
         send(state, IDC_PALETTE_LIST, LB_RESETCONTENT);
         const std::vector<uint32_t> entries = paletteEntries(state.current);
         for (size_t i = 0; i < entries.size(); ++i) {
-            const LRESULT item = send(state, IDC_PALETTE_LIST, LB_ADDSTRING, 0,
-                                      LPARAM(paletteEntryText(i, entries[i]).c_str()));
+            const LRESULT item =
+                send(state, IDC_PALETTE_LIST, LB_ADDSTRING, 0, LPARAM(formatColour(entries[i]).c_str()));
             send(state, IDC_PALETTE_LIST, LB_SETITEMDATA, WPARAM(item), LPARAM(entries[i]));
         }
         if (selected >= 0) send(state, IDC_PALETTE_LIST, LB_SETCURSEL, WPARAM(selected));

@@ -68,7 +68,7 @@ std::wstring formatCpuHeader(const CpuBenchmarkResults& r) {
     text += L"* CPU: " + oneLine(widenBytes(r.features.brand)) + L"\n";
     text += L"* Features: " + widenBytes(featureList(r.features)) + L"\n";
     text += L"* Topology: " + describe(r.topology) + L"\n";
-    text += L"* Build: " QUILLMOOR_VERSION_TEXT ", " + r.compiler + L"\n\n";
+    text += L"* Build: " QUILLMOOR_VERSION_WIDE L", " + r.compiler + L"\n\n";
     return text;
 }
 

@@ -64,7 +64,7 @@ std::wstring valueOrNotSet(const std::optional<std::wstring>& value) {
 
 std::wstring formatDiagnostics(const DiagnosticsFacts& facts) {
     Document doc;
-    doc.line(L"# Quillmoor " QUILLMOOR_VERSION_TEXT " \u2014 diagnostics");
+    doc.line(L"# Quillmoor " QUILLMOOR_VERSION_WIDE L" \u2014 diagnostics");
     doc.line();
     doc.line(L"Executable: " + oneLine(facts.executable));
     doc.line(oneLine(facts.windowsVersion));

@@ -22,11 +22,6 @@ winpath() { winepath -w "$1" 2>/dev/null; }
 desktop_value() {  # NAME TYPE DATA
     qm_retry wine reg add "$desktop" /v "$1" /t "$2" /d "$3" /f >/dev/null 2>&1 || fail "could not set $1"
 }
-# The fonts Wine lacks, replaced by the ones it has.
-for pair in 'Segoe UI=DejaVu Sans' 'Consolas=DejaVu Sans Mono'; do
-    qm_retry wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "${pair%%=*}" /t REG_SZ /d "${pair#*=}" /f \
-        >/dev/null 2>&1 || fail "font replacement $pair"
-done
 
 # diagnose FILE: /diagnostics /out:FILE; sets rc, and seen to 1 when a
 # window of the program appeared meanwhile. On a heavily loaded machine the

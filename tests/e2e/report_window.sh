@@ -4,10 +4,6 @@
 . "$(dirname "$0")/lib.sh"
 qm_display_up
 qm_prefix_up
-for pair in 'Segoe UI=DejaVu Sans' 'Consolas=DejaVu Sans Mono'; do
-    qm_retry wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "${pair%%=*}" /t REG_SZ /d "${pair#*=}" /f \
-        >/dev/null 2>&1 || fail "font replacement $pair"
-done
 for dpi in 96 144; do
     qm_retry wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
     timeout 120 wine "$(dirname "$SCR")/quillmoor_report_tests.exe" </dev/null >"$WINEPREFIX/tests.out" 2>&1

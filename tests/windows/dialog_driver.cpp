@@ -1,18 +1,34 @@
 // Drives the settings dialog of another process for the end-to-end tests.
 // Controls are found by id on the dialog or any of its pages.
-//   dialog_driver find                   exit 0 when the dialog exists
+//   dialog_driver find [SECONDS]         exit 0 when the dialog exists (within the seconds)
+//   dialog_driver gone [SECONDS]         exit 0 when no dialog exists (within the seconds)
+//   dialog_driver expect ID WHAT VALUE [SECONDS]
+//                                        until WHAT (text, enabled, visible, checked, selection of a
+//                                        drop-down list, item and count of a list)
+//                                        equals VALUE; else prints it and exits 4
 //   dialog_driver text ID                the control's text as UTF-8
 //   dialog_driver settext ID TEXT        WM_SETTEXT (an edit then notifies its page)
 //   dialog_driver click ID               BM_CLICK, returning even when the click opens a box
 //   dialog_driver select ID INDEX        selects a drop-down item and notifies as a user's choice does
 //   dialog_driver state ID               "enabled E visible V checked C selection S"
 //   dialog_driver tab INDEX              selects a tab as a click on it does
-//   dialog_driver box                    the text of the open "Quillmoor" message box ("\n" as is)
+//   dialog_driver box [SECONDS]          the text of the open "Quillmoor" message box ("\n" as is)
 //   dialog_driver answer ID              presses a button (IDOK 1, IDYES 6, IDNO 7) of that box
 //   dialog_driver owner HWND-DECIMAL     "enabled E" of that window
 //   dialog_driver layout                 checks every page's controls; one line per fault
+//   dialog_driver items ID               a list's items, one "#RRGGBB" (its data) a line
+//   dialog_driver pick ID INDEX          selects a list item as a user's click does
+//   dialog_driver swatches ID            per visible item "X Y #RRGGBB": its swatch's centre on the screen
+//   dialog_driver chooser [SECONDS]      the open colour chooser's red, green and blue, "R G B"
+//   dialog_driver choose R G B           sets them and confirms; "choose cancel" cancels
+//   dialog_driver enabled                "enabled E" of the dialog itself
 //   dialog_driver readonly KEY           the HKCU key's access list grants only reading
 //   dialog_driver lockchild KEY          a new subkey of KEY with an empty access list
+//   dialog_driver volatile KEY           creates the HKCU key as a volatile key
+//   dialog_driver delete KEY             deletes the HKCU key with its subkeys, whatever its access list
+//   dialog_driver keydown ID VK          WM_KEYDOWN of that virtual key to the control
+//   dialog_driver host SECONDS           a top-level window for that long; prints its handle in decimal
+//   dialog_driver hold SECONDS           holds the dialog's single-instance mutex for that long
 // Exit code 0, 1 when the window or control does not exist, 2 on a usage error,
 // 3 when the layout check found faults.
 #include <windows.h>
@@ -54,9 +70,10 @@ void printUtf8(const std::wstring& text) {
     std::fputc('\n', stdout);
 }
 
+// GetWindowTextW does not ask controls of other processes for their text.
 std::wstring windowText(HWND window) {
-    std::wstring text(size_t(GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(size_t(GetWindowTextW(window, text.data(), int(text.size()))));
+    std::wstring text(size_t(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0)) + 1, L'\0');
+    text.resize(size_t(SendMessageW(window, WM_GETTEXT, WPARAM(text.size()), LPARAM(text.data()))));
     return text;
 }
 
@@ -199,6 +216,57 @@ bool restrictKey(const wchar_t* path, bool childOnly) {
     return result == ERROR_SUCCESS;
 }
 
+// Polls every 50 ms until the test holds or the seconds have passed.
+template <typename Test>
+bool within(double seconds, Test test) {
+    const ULONGLONG end = GetTickCount64() + ULONGLONG(seconds * 1000);
+    for (;;) {
+        if (test()) return true;
+        if (GetTickCount64() >= end) return false;
+        Sleep(50);
+    }
+}
+
+std::wstring controlState(HWND control, const std::wstring& what) {
+    if (what == L"text") return windowText(control);
+    if (what == L"enabled") return IsWindowEnabled(control) ? L"1" : L"0";
+    if (what == L"visible") return IsWindowVisible(control) ? L"1" : L"0";
+    if (what == L"checked") return std::to_wstring(SendMessageW(control, BM_GETCHECK, 0, 0));
+    if (what == L"selection") return std::to_wstring(SendMessageW(control, CB_GETCURSEL, 0, 0));
+    if (what == L"item") return std::to_wstring(SendMessageW(control, LB_GETCURSEL, 0, 0));
+    if (what == L"count") return std::to_wstring(SendMessageW(control, LB_GETCOUNT, 0, 0));
+    return L"?";
+}
+
+// The system colour chooser, titled "Color" under Wine: red, green and blue
+// are the edits 706 to 708.
+HWND findChooser() { return FindWindowW(L"#32770", L"Color"); }
+
+// Runs a message loop for the given seconds, with a window or the mutex.
+int hostOrHold(bool host, int seconds) {
+    HANDLE mutex = nullptr;
+    HWND window = nullptr;
+    if (host) {
+        window = CreateWindowExW(0, L"Static", L"Quillmoor Test Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300,
+                                 200, nullptr, nullptr, nullptr, nullptr);
+        if (!window) return 1;
+        std::printf("%llu\n", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(window)));
+    } else {
+        mutex = CreateMutexW(nullptr, TRUE, L"Local\\Quillmoor.Config");
+        std::printf("held\n");
+    }
+    std::fflush(stdout);
+    const ULONGLONG end = GetTickCount64() + ULONGLONG(seconds) * 1000;
+    for (ULONGLONG now = GetTickCount64(); now < end; now = GetTickCount64()) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, DWORD(end - now), QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    }
+    if (window) DestroyWindow(window);
+    if (mutex) CloseHandle(mutex);
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -209,6 +277,19 @@ int wmain(int argc, wchar_t** argv) {
 
     if (command == L"readonly") return restrictKey(argument(2), false) ? 0 : 1;
     if (command == L"lockchild") return restrictKey(argument(2), true) ? 0 : 1;
+    if (command == L"volatile") {
+        HKEY key = nullptr;
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, argument(2), 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                            &key, nullptr))
+            return 1;
+        RegCloseKey(key);
+        return 0;
+    }
+    if (command == L"delete") {
+        const LONG result = RegDeleteTreeW(HKEY_CURRENT_USER, argument(2));
+        return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND ? 0 : 1;
+    }
+    if (command == L"host" || command == L"hold") return hostOrHold(command == L"host", number(2));
     if (command == L"owner") {
         const HWND window = HWND(uintptr_t(std::wcstoull(argument(2), nullptr, 10)));
         if (!IsWindow(window)) return 1;
@@ -216,22 +297,46 @@ int wmain(int argc, wchar_t** argv) {
         return 0;
     }
 
+    const auto seconds = [&](int i, double otherwise) { return i < argc ? std::wcstod(argv[i], nullptr) : otherwise; };
+    if (command == L"find") return within(seconds(2, 0), [] { return findDialog() != nullptr; }) ? 0 : 1;
+    if (command == L"gone") return within(seconds(2, 0), [] { return findDialog() == nullptr; }) ? 0 : 1;
     const HWND dialog = findDialog();
     if (!dialog) return 1;
-    if (command == L"find") return 0;
     if (command == L"layout") return checkLayout(dialog) == 0 ? 0 : 3;
+    if (command == L"enabled") {
+        std::printf("enabled %d\n", IsWindowEnabled(dialog) ? 1 : 0);
+        return 0;
+    }
+    if (command == L"chooser" || command == L"choose") {
+        HWND chooser = nullptr;
+        if (!within(command == L"chooser" ? seconds(2, 10) : 10, [&] { return (chooser = findChooser()) != nullptr; }))
+            return 1;
+        if (command == L"chooser") {
+            printUtf8(windowText(GetDlgItem(chooser, 706)) + L" " + windowText(GetDlgItem(chooser, 707)) + L" " +
+                      windowText(GetDlgItem(chooser, 708)));
+            return 0;
+        }
+        const bool cancel = std::wstring(argument(2)) == L"cancel";
+        if (!cancel)
+            for (int i = 0; i < 3; ++i) SendMessageW(GetDlgItem(chooser, 706 + i), WM_SETTEXT, 0, LPARAM(argument(2 + i)));
+        PostMessageW(chooser, WM_COMMAND, MAKEWPARAM(cancel ? IDCANCEL : IDOK, BN_CLICKED), 0);
+        return within(10, [&] { return !IsWindow(chooser); }) ? 0 : 1;
+    }
     if (command == L"tab") {
         SendMessageW(GetDlgItem(dialog, 1000), TCM_SETCURFOCUS, WPARAM(number(2)), 0);
         return 0;
     }
     if (command == L"box" || command == L"answer") {
-        const HWND box = findMessageBox(dialog);
-        if (!box) return 1;
+        HWND box = nullptr;
+        if (!within(command == L"box" ? seconds(2, 10) : 0, [&] { return (box = findMessageBox(dialog)) != nullptr; }))
+            return 1;
         if (command == L"box") {
             printUtf8(windowText(GetDlgItem(box, 0xFFFF)));
             return 0;
         }
-        return PostMessageW(box, WM_COMMAND, MAKEWPARAM(number(2), BN_CLICKED), 0) ? 0 : 1;
+        if (!PostMessageW(box, WM_COMMAND, MAKEWPARAM(number(2), BN_CLICKED), 0)) return 1;
+        // Answered once the box has gone, so that a box that follows is not taken for it.
+        return within(10, [&] { return !IsWindow(box); }) ? 0 : 1;
     }
 
     const int id = number(2);
@@ -253,6 +358,42 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"select") {
         SendMessageW(control, CB_SETCURSEL, WPARAM(number(3)), 0);
         PostMessageW(GetParent(control), WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), LPARAM(control));
+        return 0;
+    }
+    if (command == L"expect") {
+        const std::wstring what = argument(3), wanted = argument(4);
+        std::wstring got;
+        if (within(seconds(5, 10), [&] { return (got = controlState(control, what)) == wanted; })) return 0;
+        printUtf8(got);
+        return 4;
+    }
+    if (command == L"items" || command == L"swatches") {
+        const int count = int(SendMessageW(control, LB_GETCOUNT, 0, 0));
+        const int height = int(SendMessageW(control, LB_GETITEMHEIGHT, 0, 0));
+        const int top = int(SendMessageW(control, LB_GETTOPINDEX, 0, 0));
+        RECT client{};
+        GetClientRect(control, &client);
+        for (int i = command == L"items" ? 0 : top; i < count; ++i) {
+            const auto colour = uint32_t(SendMessageW(control, LB_GETITEMDATA, WPARAM(i), 0));
+            if (command == L"items") {
+                std::printf("#%06X\n", colour & 0xFFFFFFu);
+                continue;
+            }
+            // The swatch: the item shrunk by 2, twice as wide as high.
+            POINT centre{2 + (height - 4), (i - top) * height + height / 2};
+            if (centre.y >= client.bottom) break;
+            ClientToScreen(control, &centre);
+            std::printf("%ld %ld #%06X\n", centre.x, centre.y, colour & 0xFFFFFFu);
+        }
+        return 0;
+    }
+    if (command == L"pick") {
+        SendMessageW(control, LB_SETCURSEL, WPARAM(number(3)), 0);
+        PostMessageW(GetParent(control), WM_COMMAND, MAKEWPARAM(id, LBN_SELCHANGE), LPARAM(control));
+        return 0;
+    }
+    if (command == L"keydown") {
+        SendMessageW(control, WM_KEYDOWN, WPARAM(number(3)), 1);
         return 0;
     }
     if (command == L"state") {
