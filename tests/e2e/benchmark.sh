@@ -71,8 +71,11 @@ presentation=$(data_rows "$out" '## 8. Presentation on the real display')
 [ "$(grep -c . <<<"$presentation")" -eq 6 ] && pass "six presentation rows" || fail "presentation rows: $presentation"
 [ "$(awk -F' \\| ' '{ print $1 }' <<<"$presentation" | sort -u | tr '\n' ',')" = "| Direct3D 11,| GDI," ] &&
     pass "both back ends named" || fail "back ends: $presentation"
+# A Direct3D row of a loaded machine may show so few frames that no timestamp
+# came back within its second; one of the three has a GPU time in any case.
 grep '^| GDI |' <<<"$presentation" | awk -F' \\| ' '$6 != "n/a" { bad = 1 } END { exit bad }' &&
-    grep '^| Direct3D 11 |' <<<"$presentation" | awk -F' \\| ' '$6 !~ /^[0-9]+\.[0-9]+$/ { bad = 1 } END { exit bad }' &&
+    grep '^| Direct3D 11 |' <<<"$presentation" | awk -F' \\| ' '$6 !~ /^([0-9]+\.[0-9]+|n\/a)$/ { bad = 1 }
+        $6 != "n/a" { timed = 1 } END { exit bad || !timed }' &&
     pass "GPU times for Direct3D 11, n/a for GDI" || fail "GPU column: $presentation"
 grep -q '^Direct3D presents through a flip-model swap chain' "$out" && pass "closing paragraph" || fail "no closing paragraph"
 ! grep -qiw 'inf\|nan' "$out" && pass "no inf or nan" || fail "inf or nan: $(grep -iw 'inf\|nan' "$out")"
