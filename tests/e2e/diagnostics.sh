@@ -119,7 +119,7 @@ hold_file() {  # starts the driver holding $held open without sharing until $wor
     rm -f "$work/release"
     driver hold "$(winpath "$held")" "$(winpath "$work/release")" 120 >"$work/hold.out" &
     hold_pid=$!
-    for _ in $(seq 200); do grep -q held "$work/hold.out" 2>/dev/null && return 0; sleep 0.05; done
+    for _ in $(seq 1200); do grep -q held "$work/hold.out" 2>/dev/null && return 0; sleep 0.05; done
     return 1
 }
 release_file() { touch "$work/release"; wait "$hold_pid"; }
@@ -168,13 +168,17 @@ for dpi in 96 144; do
     [ "$(probe title '#32770')" = "$caption" ] && pass "$dpi DPI: caption" || fail "$dpi DPI: caption $(probe title '#32770')"
     screenshot "diagnostics-$dpi.png"
 
+    # The save dialog of a heavily loaded machine has taken long to come up: generous bounds.
     driver click "$caption" 2203
-    driver save-as "$(winpath "$work/saved.md")" 20 && driver wait-status "$caption" 'Saved.' 20 ||
-        fail "$dpi DPI: Save… did not save"
+    if ! driver save-as "$(winpath "$work/saved.md")" 60; then
+        fail "$dpi DPI: no save dialog took the file name"
+    elif ! driver wait-status "$caption" 'Saved.' 60; then
+        fail "$dpi DPI: Save… did not save: status $(driver status "$caption")"
+    fi
     [ "$(sed '21,22d' "$work/saved.md")" = "$(sed '21,22d' "$out")" ] && pass "$dpi DPI: saved file equals the /out: file" ||
         fail "$dpi DPI: saved file: $(diff <(sed '21,22d' "$out") <(sed '21,22d' "$work/saved.md") | head -5)"
     driver click "$caption" 2202
-    driver wait-status "$caption" 'Copied to the clipboard.' 20 || fail "$dpi DPI: no \"Copied to the clipboard.\""
+    driver wait-status "$caption" 'Copied to the clipboard.' 60 || fail "$dpi DPI: no \"Copied to the clipboard.\""
     driver clipboard >"$work/clipboard"
     cmp -s "$work/clipboard" <(sed 's/$/\r/' "$work/saved.md") && pass "$dpi DPI: clipboard holds the report with CR LF" ||
         fail "$dpi DPI: clipboard: $(head -c 80 "$work/clipboard" | od -c | head -3)"
@@ -182,21 +186,21 @@ for dpi in 96 144; do
     # Cancelled, and overwriting refused: nothing written, the status kept.
     echo marker >"$work/saved.md"
     driver click "$caption" 2203
-    driver cancel-save 20 || fail "$dpi DPI: no save dialog to cancel"
+    driver cancel-save 60 || fail "$dpi DPI: no save dialog to cancel"
     driver click "$caption" 2203
     # Refusing to overwrite goes back to the save dialog, which is then cancelled.
-    driver save-as "$(winpath "$work/saved.md")" 20 && driver answer no 20 && driver cancel-save 20 ||
+    driver save-as "$(winpath "$work/saved.md")" 60 && driver answer no 60 && driver cancel-save 60 ||
         fail "$dpi DPI: no question to refuse"
     [ "$(cat "$work/saved.md")" = marker ] && [ "$(driver status "$caption")" = 'Copied to the clipboard.' ] &&
         pass "$dpi DPI: cancelled and refused saves write nothing" || fail "$dpi DPI: saved.md: $(head -c 40 "$work/saved.md")"
     hold_file || fail "the driver could not hold a file"
     driver click "$caption" 2203
-    driver save-as "$(winpath "$held")" 20 && driver answer yes 20 &&
-        driver wait-status "$caption" 'Could not save the file.' 20 && pass "$dpi DPI: a held file cannot be saved" ||
+    driver save-as "$(winpath "$held")" 60 && driver answer yes 60 &&
+        driver wait-status "$caption" 'Could not save the file.' 60 && pass "$dpi DPI: a held file cannot be saved" ||
         fail "$dpi DPI: held file: status $(driver status "$caption")"
     release_file
     driver click "$caption" 2202
-    driver wait-status "$caption" 'Copied to the clipboard.' 20 && pass "$dpi DPI: the window stays usable" ||
+    driver wait-status "$caption" 'Copied to the clipboard.' 60 && pass "$dpi DPI: the window stays usable" ||
         fail "$dpi DPI: no copy after the failed save"
     press_escape
     [ $? -eq 0 ] && pass "$dpi DPI: Esc ends with exit 0" || fail "$dpi DPI: exit after Esc"
