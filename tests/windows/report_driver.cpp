@@ -11,6 +11,7 @@
 //   report_driver answer yes|no SECONDS              answers the question whether to overwrite
 //   report_driver focus CAPTION                      "active A focus ID": whether the window is the
 //                                                    active one, and the id of the control with the focus
+//   report_driver end CAPTION SECONDS                ends the process of that window once it shows
 //   report_driver settings                           the one-line summary of the saved settings
 //   report_driver hold FILE RELEASE SECONDS          holds FILE open without sharing until RELEASE exists
 // Texts are printed as UTF-8 without a line break of their own. Exit code 0,
@@ -151,6 +152,19 @@ int wmain(int argc, wchar_t** argv) {
         if (!w) return 1;
         print(windowText(GetDlgItem(w, command == L"status" ? 2204 : 2201)));
         return 0;
+    }
+    if (command == L"end" && argc > 3) {
+        // A report window cannot be closed before its report is complete;
+        // tests that only start one end its process.
+        HWND w = nullptr;
+        if (!eventually([&] { return (w = dialog(argv[2])) != nullptr; }, number(3))) return 1;
+        DWORD processId = 0;
+        GetWindowThreadProcessId(w, &processId);
+        const HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, processId);
+        if (!process) return 1;
+        const bool ended = TerminateProcess(process, 0) && WaitForSingleObject(process, 10000) == WAIT_OBJECT_0;
+        CloseHandle(process);
+        return ended ? 0 : 1;
     }
     if (command == L"focus" && argc > 2) {
         const HWND w = dialog(argv[2]);
