@@ -7,6 +7,9 @@
 #include "frontends/preview.h"
 #include "frontends/saver.h"
 #include "frontends/watch.h"
+#include "reports/cpu_benchmark_run.h"
+#include "reports/presentation_benchmark.h"
+#include "reports/report_front_ends.h"
 
 namespace quillmoor {
 
@@ -32,11 +35,12 @@ int runLaunchMode(const CommandLine& commandLine) {
             return runPreview(commandLine);
         case LaunchMode::Watch:
             return runWatch(commandLine);
+        case LaunchMode::Benchmark:
+            return runBenchmark(commandLine, {cpuBenchmarkText, presentationBenchmarkText});
+        case LaunchMode::Diagnostics:
+            return runDiagnostics(commandLine);
         case LaunchMode::Configure:
             return runConfigDialog(commandLine);
-        // Front ends of the other modes are not built yet; they end normally.
-        case LaunchMode::Benchmark:
-        case LaunchMode::Diagnostics:
         case LaunchMode::PasswordChange:
             return 0;
     }

@@ -136,9 +136,13 @@ drive click 1004
 wait_log "main: args '/watch /pending'" && pass "Watch Now starts /watch /pending" || fail "no /watch /pending child"
 drive click 1005
 wait_log "main: args '/benchmark'" && pass "Benchmark… starts /benchmark" || fail "no /benchmark child"
+# The report children would run on for a minute beside the dialog, over it
+# and with every processor: they end once their windows show.
+wine "$bin/report_driver.exe" end 'Quillmoor — Benchmark' 60 >/dev/null 2>&1 || fail "the benchmark child did not end"
 drive tab 5
 drive click 1606
 wait_log "main: args '/diagnostics'" && pass "Diagnostics… starts /diagnostics" || fail "no /diagnostics child"
+wine "$bin/report_driver.exe" end 'Quillmoor — Diagnostics' 60 >/dev/null 2>&1 || fail "the diagnostics child did not end"
 [ "$(drive state 1001)" = "$state_before" ] && pass "Benchmark… and Diagnostics… are no edit" ||
     fail "Benchmark… or Diagnostics… changed Apply: $state_before, then $(drive state 1001)"
 for class in QuillmoorSaver QuillmoorWatch; do

@@ -1,0 +1,279 @@
+// The processor half of the benchmark report, measured: every section builds
+// its own swarms, framebuffers, pools, schedulers and engines and destroys
+// them before the next one.
+#include <ctime>
+
+#include "common/platform.h"
+#include "engine/bee_kernels.h"
+#include "engine/engine.h"
+#include "raster/draw_tick.h"
+#include "raster/expand_kernels.h"
+#include "reports/cpu_benchmark.h"
+#include "reports/cpu_benchmark_run.h"
+#include "reports/process_meters.h"
+#include "sched/parallel_step.h"
+#include "sched/worker_pool.h"
+
+namespace quillmoor {
+
+namespace {
+
+constexpr int32_t largeWidth = 5120;
+constexpr int32_t largeHeight = 1440;
+constexpr int32_t sectionBees[] = {25, 100, 500, 1000, 10000, 100000};
+constexpr int32_t profileBees[] = {100, 10000, 100000};
+constexpr int32_t profileOrder[] = {1, 2, 0, 3};  // Low Power, Balanced, Automatic, Maximum Performance
+
+double wallSeconds() {
+    static const double secondsPerCount = 1.0 / double(platform::performanceFrequency());
+    return double(platform::performanceCounter()) * secondsPerCount;
+}
+
+std::wstring localDateTime() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_s(&local, &now);
+    wchar_t text[32] = {};
+    std::wcsftime(text, 32, L"%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+SwarmConfig benchmarkSwarm(int32_t width, int32_t height, int32_t bees) {
+    SwarmConfig config;
+    config.variant = 0;
+    config.width = width;
+    config.height = height;
+    config.bees = bees;
+    config.beeAcceleration = 3;
+    config.beeVelocity = 11;
+    config.waspAcceleration = 5;
+    config.waspVelocity = 12;
+    config.border = 50;
+    config.trail = 1;
+    config.seed = 20251122;
+    config.driftEvery = 0;
+    config.driftPercent = 35;
+    config.driftTicks = 180;
+    return config;
+}
+
+DrawState benchmarkDrawState() {
+    DrawState state;
+    state.xswarmOrder = false;
+    state.xorDraw = false;
+    state.waspIndex = 1;
+    state.beeIndex = 1;
+    return state;
+}
+
+// Seconds per repetition after the warm-up.
+double measure(int32_t warmUp, int64_t atLeast, double limit, const std::function<void()>& repetition) {
+    for (int32_t i = 0; i < warmUp; ++i) repetition();
+    return timedLoop(wallSeconds, atLeast, limit, repetition).perRepetition();
+}
+
+class Progress {
+public:
+    explicit Progress(const ProgressCallback& callback) : callback_(callback) {}
+    void operator()(const std::wstring& text) const {
+        if (callback_) callback_(text);
+    }
+
+private:
+    const ProgressCallback& callback_;
+};
+
+std::vector<KernelTimes> measureKernels(double limit) {
+    std::vector<KernelTimes> rows;
+    for (const int32_t bees : sectionBees) {
+        KernelTimes row{bees, {}};
+        for (int32_t id = 1; id <= 4; ++id) {
+            if (!kernelUsable(id)) continue;
+            Swarm swarm;
+            swarm.init(benchmarkSwarm(historicalWidth, historicalHeight, bees));
+            const BeeKernelFn kernel = beeKernelFunction(id);
+            row.microseconds[size_t(id - 1)] = 1e6 * measure(10, 20, limit, [&] {
+                swarm.stepWasp();
+                swarm.stepBees(0, swarm.count(), kernel);
+                swarm.finishTick();
+            });
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::array<std::optional<double>, 4> measureExpansion(double limit) {
+    Framebuffer frame(largeWidth, largeHeight);
+    {
+        Swarm swarm;
+        swarm.init(benchmarkSwarm(largeWidth, largeHeight, 2000));
+        DrawState state = benchmarkDrawState();
+        const BeeKernelFn reference = beeKernelFunction(1);
+        for (int32_t tick = 0; tick < 200; ++tick) {
+            swarm.stepWasp();
+            swarm.stepBees(0, swarm.count(), reference);
+            state.beeIndex = uint8_t(tick % 64 + 2);
+            drawTick(frame, swarm.segments(), state, 0, frame.height());
+            swarm.finishTick();
+        }
+    }
+    std::vector<uint32_t> pixels(size_t(largeWidth) * largeHeight, 0);
+    uint32_t palette[256];
+    for (uint32_t i = 0; i < 256; ++i) palette[i] = i * 0x010203u;
+    std::array<std::optional<double>, 4> seconds;
+    for (int32_t id = 1; id <= 4; ++id) {
+        if (!kernelUsable(id)) continue;
+        const ExpandFn expand = expandKernelFunction(id);
+        seconds[size_t(id - 1)] = measure(3, 5, limit, [&] {
+            for (int32_t y = 0; y < largeHeight; ++y)
+                expand(frame.pixels() + int64_t(y) * frame.stride(), pixels.data() + size_t(y) * largeWidth,
+                       largeWidth, palette);
+        });
+    }
+    return seconds;
+}
+
+int32_t benchmarkKernel() {
+    WorkerPool pool(0);
+    Scheduler scheduler(1, 1, profileThreadCap(1, 1), &pool);
+    scheduler.calibrate(0, 0);
+    return scheduler.beeKernelId();
+}
+
+// Microseconds per tick of the measured phase alone: the simulation, or the drawing.
+double scalingCell(bool raster, int32_t bees, int32_t threads, BeeKernelFn kernel, double limit) {
+    WorkerPool pool(threads - 1);
+    Swarm swarm;
+    swarm.init(benchmarkSwarm(largeWidth, largeHeight, bees));
+    Framebuffer frame(largeWidth, largeHeight);
+    const DrawState state = benchmarkDrawState();
+    BandBins bins;
+    double phaseSeconds = 0.0;
+    const auto timed = [&](auto&& phase) {
+        const double start = wallSeconds();
+        phase();
+        phaseSeconds += wallSeconds() - start;
+    };
+    // The drawing section simulates on the calling thread, untimed.
+    const auto simulate = [&] { stepSwarm(swarm, kernel, &pool, raster ? 1 : threads); };
+    const auto draw = [&] {
+        if (threads == 1)
+            drawTick(frame, swarm.segments(), state, 0, frame.height());
+        else
+            drawTickBanded(pool, threads, frame, swarm.segments(), state, bins);
+    };
+    const auto tick = [&](bool count) {
+        if (raster) {
+            simulate();
+            count ? timed(draw) : draw();
+        } else {
+            count ? timed(simulate) : simulate();
+        }
+        swarm.finishTick();
+    };
+    for (int32_t i = 0; i < 10; ++i) tick(false);
+    // The loop's own clock decides when to stop; only the phase is summed.
+    const TimedLoop loop = timedLoop(wallSeconds, 20, limit, [&] { tick(true); });
+    return loop.repetitions > 0 ? 1e6 * phaseSeconds / double(loop.repetitions) : 0.0;
+}
+
+std::vector<ScalingTimes> measureScaling(bool raster, const std::vector<int32_t>& threadCounts, int32_t kernelId,
+                                         double limit, const Progress& progress) {
+    std::vector<ScalingTimes> rows;
+    const BeeKernelFn kernel = beeKernelFunction(kernelId);
+    for (const int32_t bees : sectionBees) {
+        ScalingTimes row{bees, {}};
+        for (const int32_t threads : threadCounts) row.microseconds.push_back(scalingCell(raster, bees, threads, kernel, limit));
+        rows.push_back(row);
+        progress(std::wstring(scalingTitle(raster)) + L": " + std::to_wstring(bees) + L" bees done");
+    }
+    return rows;
+}
+
+ProfileTimes profileRow(int32_t bees, int32_t profile, double limit, double convergeSeconds) {
+    const int32_t cap = profileThreadCap(profile, 1);
+    WorkerPool pool(cap - 1);
+    Scheduler scheduler(profile, 1, cap, &pool);
+    scheduler.calibrate(0, 0);
+    Engine engine(&scheduler);
+    Settings settings;
+    settings.Bees = bees;
+    settings.RandomSeed = false;
+    engine.configure(settings, largeWidth, largeHeight, 96, false, 77);
+    const double start = wallSeconds();
+    for (int32_t tick = 0; tick < 1500 && wallSeconds() - start < convergeSeconds; ++tick) engine.runTicks(1);
+    const double cpuBefore = processCpuSeconds();
+    const TimedLoop loop = timedLoop(wallSeconds, 60, 2 * limit, [&] { engine.runTicks(1); });
+    const double cpu = processCpuSeconds() - cpuBefore;
+    ProfileTimes row;
+    row.bees = bees;
+    row.profile = profile;
+    row.simulationThreads = engine.simulationTuner().current();
+    row.rasterThreads = engine.drawingTuner().current();
+    row.tuned = engine.simulationTuner().enabled();
+    row.wallMicroseconds = 1e6 * loop.perRepetition();
+    row.cpuMicroseconds = loop.repetitions > 0 ? 1e6 * cpu / double(loop.repetitions) : 0.0;
+    return row;
+}
+
+void measureOverhead(CpuBenchmarkResults& results) {
+    const int32_t cap = profileThreadCap(3, 1);
+    WorkerPool pool(cap - 1);
+    Scheduler scheduler(3, 1, cap, &pool);
+    scheduler.calibrate(0, 0);
+    results.forkJoin = scheduler.forkJoin();
+    results.nsPerBee = scheduler.nsPerBee();
+    results.nsPerSegment = scheduler.nsPerSegment();
+}
+
+double measureMemory() {
+    const int64_t before = processPrivateBytes();
+    Engine engine;
+    Settings settings;
+    settings.Bees = 100000;
+    engine.configure(settings, largeWidth, largeHeight, 96, false, 1);
+    engine.runTicks(10);
+    return double(processPrivateBytes() - before) / 1048576.0;
+}
+
+}  // namespace
+
+CpuBenchmarkResults measureCpuBenchmark(bool quick, const ProgressCallback& callback) {
+    const Progress progress(callback);
+    const double limit = quick ? 0.05 : 0.25;
+    CpuBenchmarkResults r;
+    r.quick = quick;
+    r.dateTime = localDateTime();
+    r.features = cpuFeatures();
+    r.topology = cpuTopology();
+    r.compiler = compilerText();
+
+    progress(L"Bee-step kernels\u2026");
+    r.kernels = measureKernels(limit);
+    progress(L"Palette expansion kernels\u2026");
+    r.expansionSeconds = measureExpansion(limit);
+
+    r.benchmarkKernel = benchmarkKernel();
+    r.threadCounts = benchmarkThreadCounts(r.topology.logicalProcessors);
+    progress(L"Bee-step scaling\u2026");
+    r.simulation = measureScaling(false, r.threadCounts, r.benchmarkKernel, limit, progress);
+    progress(L"Raster scaling\u2026");
+    r.raster = measureScaling(true, r.threadCounts, r.benchmarkKernel, limit, progress);
+
+    progress(L"Profiles\u2026");
+    for (const int32_t bees : profileBees)
+        for (const int32_t profile : profileOrder) r.profiles.push_back(profileRow(bees, profile, limit, quick ? 1.0 : 4.0));
+    progress(L"Scheduling overhead\u2026");
+    measureOverhead(r);
+    r.memoryMegabytes = measureMemory();
+    return r;
+}
+
+std::wstring cpuBenchmarkText(bool quick, const ProgressCallback& callback) {
+    const std::wstring text = formatCpuBenchmark(measureCpuBenchmark(quick, callback));
+    if (callback) callback(L"Done.");
+    return text;
+}
+
+}  // namespace quillmoor

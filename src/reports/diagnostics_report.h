@@ -1,0 +1,56 @@
+#pragma once
+// The diagnostics report in two halves: what the system answered, gathered
+// into a plain record (diagnostics_collect_win.cpp), and the document written
+// from that record alone, which the tests feed with made-up machines.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "present/monitors.h"
+#include "reports/cpu_features.h"
+#include "reports/cpu_topology.h"
+#include "settings/settings.h"
+
+namespace quillmoor {
+
+struct OutputFacts {
+    std::wstring deviceName;
+    MonitorRect desktop;
+};
+
+struct AdapterFacts {
+    std::wstring description;
+    uint64_t dedicatedVideoMemory = 0;  // bytes
+    bool software = false;
+    std::vector<OutputFacts> outputs;
+};
+
+struct DiagnosticsFacts {
+    std::wstring executable;
+    std::wstring windowsVersion;
+    CpuFeatures features;
+    CpuTopology topology;
+    Settings settings;  // as every front end loads them, main key only
+    std::wstring schedulerDescription;
+    int32_t poolWorkers = 0;
+    std::vector<MonitorInfo> monitors;
+    std::vector<AdapterFacts> adapters;
+    std::wstring systemDirectory;
+    bool installedCopyPresent = false;
+    // The screen-saver values of "Control Panel\Desktop"; nothing when unreadable.
+    std::optional<std::wstring> screenSaverExe;
+    std::optional<std::wstring> screenSaveActive;
+    std::optional<std::wstring> screenSaveTimeOut;
+    std::optional<std::wstring> screenSaverIsSecure;
+    std::wstring logFolder;
+};
+
+// The Markdown document, every line ended by a line feed.
+std::wstring formatDiagnostics(const DiagnosticsFacts& facts);
+
+// Windows only: queries the system. Starts and stops a scheduler as the saver
+// would, and creates the application-data folder when it is missing.
+DiagnosticsFacts collectDiagnostics();
+
+}  // namespace quillmoor

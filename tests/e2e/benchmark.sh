@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# /benchmark /quick written to a file: the processor sections with their rows
+# and numbers, the presentation section on the display, and /cpu without it.
+. "$(dirname "$0")/lib.sh"
+bin=$(dirname "$SCR")
+qm_display_up 1920x1080
+qm_prefix_up
+work=$(mktemp -d)
+trap 'rm -rf "$work"; e2e_cleanup' EXIT
+
+# bench FILE ARGS...: /benchmark /quick ARGS /out:FILE; sets rc, and seen to
+# the names of the program's windows that appeared meanwhile.
+bench() {
+    local out="$1"; shift
+    timeout 600 wine "$SCR" /benchmark /quick "$@" "/out:$(winepath -w "$out" 2>/dev/null)" >/dev/null 2>&1 &
+    local pid=$! w
+    seen=
+    while kill -0 "$pid" 2>/dev/null; do
+        for w in $(xdotool search --name '^Quillmoor' 2>/dev/null); do seen+="$(xdotool getwindowname "$w" 2>/dev/null)|"; done
+        sleep 0.2
+    done
+    wait "$pid"
+    rc=$?
+}
+# rows FILE HEADING: the table rows of the section under the heading.
+rows() { awk -v h="$2" '$0 == h { on = 1; next } on && /^## / { exit } on && /^\| / { print }' "$1"; }
+data_rows() { rows "$@" | grep -v '^| Bees |\|^| Backend |\|^| Kernel |\|^| Participants |'; }
+numbers_parse() {  # every cell after the first of these rows is a number, n/a, a ratio or a thread choice
+    awk -F'|' '{ for (i = 3; i < NF; ++i) { c = $i; gsub(/^ +| +$/, "", c)
+        if (c !~ /^(n\/a|-?[0-9]+(\.[0-9]+)?(×)?( \([0-9]+\.[0-9]+×\))?|[0-9]+ \/ [0-9]+( \(tuned\))?|[A-Za-z ]+|)$/) { print "cell [" c "]"; bad = 1 } } }
+        END { exit bad }'
+}
+
+out="$work/bench.md"
+bench "$out"
+[ "$rc" -eq 0 ] && pass "/benchmark /quick /out: exits 0" || fail "/benchmark /quick /out: exit $rc"
+[[ $seen != *"Quillmoor — Benchmark"* ]] && pass "no report window" || fail "windows seen: $seen"
+[[ $seen == *"Quillmoor benchmark|"* ]] && pass "the presentation window showed" || fail "windows seen: $seen"
+headings=$(grep '^#' "$out" | tr '\n' '|')
+want='# Quillmoor — CPU benchmark|## 1. Bee-step kernels, single thread|## 2. Indexed → BGRX palette expansion (GDI path), 5120 × 1440 frame, single thread|## 3. Bee simulation scaling across threads|## 4. Rasterisation scaling across threads (horizontal bands)|## 5. Performance profiles, full engine tick (simulation + rasterisation), 5120 × 1440|## 6. Fork/join (scheduling) overhead of the persistent pool|## 7. Memory|## 8. Presentation on the real display|'
+[ "$headings" = "$want" ] && pass "headings in order" || fail "headings: $headings"
+grep -q '^All numbers below were \*\*measured\*\* on this machine by `Quillmoor.scr /benchmark` (quick mode) at [0-9-]* [0-9:]*\. Nothing is estimated\.$' "$out" &&
+    pass "quick-mode header" || fail "header: $(sed -n 3p "$out")"
+[ "$(tr -cd '\r' <"$out" | wc -c)" -eq 0 ] && pass "line feeds only" || fail "carriage returns in the file"
+
+processors=$(sed -n 's/^\* Topology: \([0-9]*\) logical processors.*/\1/p' "$out")
+threads="| Bees |"
+for t in 1 2 4 8 16 "$processors"; do echo "$t"; done | sort -nu | awk -v p="$processors" '$1 <= p' >"$work/threads"
+while read -r t; do [ "$t" -eq 1 ] && threads+=" 1 thread |" || threads+=" $t threads |"; done <"$work/threads"
+for h in '## 1. Bee-step kernels, single thread' '## 3. Bee simulation scaling across threads' \
+    '## 4. Rasterisation scaling across threads (horizontal bands)'; do
+    [ "$(data_rows "$out" "$h" | grep -c '^| [0-9]* |')" -eq 6 ] && pass "six rows in ${h%%,*}" ||
+        fail "rows of $h: $(data_rows "$out" "$h")"
+done
+[ "$(rows "$out" '## 3. Bee simulation scaling across threads' | head -1)" = "$threads" ] &&
+    pass "thread columns for $processors processors" || fail "thread columns: $(rows "$out" '## 3. Bee simulation scaling across threads' | head -1)"
+if grep -q '^\* Features: .*AVX2' "$out"; then
+    ! data_rows "$out" '## 1. Bee-step kernels, single thread' | grep -q 'n/a' && pass "AVX2 columns measured" ||
+        fail "n/a with AVX2: $(data_rows "$out" '## 1. Bee-step kernels, single thread')"
+fi
+profiles=$(data_rows "$out" '## 5. Performance profiles, full engine tick (simulation + rasterisation), 5120 × 1440')
+[ "$(grep -c . <<<"$profiles")" -eq 12 ] && [ "$(grep -c '^| [0-9]* | Low Power | 1 / 1 | ' <<<"$profiles")" -eq 3 ] &&
+    pass "twelve profile rows, Low Power on one thread untuned" || fail "profile rows: $profiles"
+for h in '## 1. Bee-step kernels, single thread' '## 3. Bee simulation scaling across threads' \
+    '## 5. Performance profiles, full engine tick (simulation + rasterisation), 5120 × 1440' \
+    '## 6. Fork/join (scheduling) overhead of the persistent pool'; do
+    bad=$(data_rows "$out" "$h" | numbers_parse) && pass "numbers of ${h%%,*} parse" || fail "${h%%,*}: $bad"
+done
+
+presentation=$(data_rows "$out" '## 8. Presentation on the real display')
+[ "$(grep -c . <<<"$presentation")" -eq 6 ] && pass "six presentation rows" || fail "presentation rows: $presentation"
+[ "$(awk -F' \\| ' '{ print $1 }' <<<"$presentation" | sort -u | tr '\n' ',')" = "| Direct3D 11,| GDI," ] &&
+    pass "both back ends named" || fail "back ends: $presentation"
+# A Direct3D row of a loaded machine may show so few frames that no timestamp
+# came back within its second; one of the three has a GPU time in any case.
+grep '^| GDI |' <<<"$presentation" | awk -F' \\| ' '$6 != "n/a" { bad = 1 } END { exit bad }' &&
+    grep '^| Direct3D 11 |' <<<"$presentation" | awk -F' \\| ' '$6 !~ /^([0-9]+\.[0-9]+|n\/a)$/ { bad = 1 }
+        $6 != "n/a" { timed = 1 } END { exit bad || !timed }' &&
+    pass "GPU times for Direct3D 11, n/a for GDI" || fail "GPU column: $presentation"
+grep -q '^Direct3D presents through a flip-model swap chain' "$out" && pass "closing paragraph" || fail "no closing paragraph"
+! grep -qiw 'inf\|nan' "$out" && pass "no inf or nan" || fail "inf or nan: $(grep -iw 'inf\|nan' "$out")"
+
+cpu="$work/cpu.md"
+bench "$cpu" /cpu
+[ "$rc" -eq 0 ] && ! grep -q '^## 8' "$cpu" && grep -q '^## 7. Memory' "$cpu" && pass "/cpu: the processor sections only" ||
+    fail "/cpu: exit $rc, $(grep '^## ' "$cpu" | tail -2)"
+[ -z "$seen" ] && pass "/cpu: no window" || fail "/cpu: windows seen: $seen"
+finish

@@ -1,0 +1,77 @@
+// The file form of the report modes: what is written, and the exit codes.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+#include "reports/report_front_ends.h"
+
+namespace quillmoor {
+namespace {
+
+class ReportFile : public testing::Test {
+protected:
+    void SetUp() override {
+        wchar_t folder[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, folder);
+        path_ = std::wstring(folder) + L"quillmoor-report-" + std::to_wstring(GetCurrentProcessId()) + L".md";
+        DeleteFileW(path_.c_str());
+    }
+    void TearDown() override { DeleteFileW(path_.c_str()); }
+
+    CommandLine writingTo(const std::wstring& path) const {
+        CommandLine commandLine;
+        commandLine.outputPath = path;
+        return commandLine;
+    }
+    bool exists() const { return GetFileAttributesW(path_.c_str()) != INVALID_FILE_ATTRIBUTES; }
+    std::string bytes() const {
+        std::string content;
+        if (FILE* file = _wfopen(path_.c_str(), L"rb")) {
+            char buffer[256];
+            for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) content.append(buffer, n);
+            std::fclose(file);
+        }
+        return content;
+    }
+
+    std::wstring path_;
+};
+
+const ReportProducer fixedReport = [](const ProgressCallback& progress) {
+    EXPECT_FALSE(progress);  // nobody to tell in the file form
+    return std::wstring(L"# R\u00E9port\n\nline\n");
+};
+
+TEST_F(ReportFile, WrittenAsUtf8WithLineFeeds) {
+    EXPECT_EQ(runReport(writingTo(path_), L"T", fixedReport, L"x.md"), 0);
+    EXPECT_EQ(bytes(), "# R\xC3\xA9port\n\nline\n");
+}
+
+TEST_F(ReportFile, NothingWrittenAndExitTwoOnFailure) {
+    const ReportProducer failing = [](const ProgressCallback&) -> std::wstring { throw std::runtime_error("no"); };
+    EXPECT_EQ(runReport(writingTo(path_), L"T", failing, L"x.md"), 2);
+    EXPECT_FALSE(exists());
+    const std::wstring missingFolder = path_ + L".missing\\report.md";
+    EXPECT_EQ(runReport(writingTo(missingFolder), L"T", fixedReport, L"x.md"), 2);
+}
+
+TEST_F(ReportFile, BenchmarkLeavesThePresentationOutForCpuOnly) {
+    const BenchmarkParts parts{
+        [](bool quick, const ProgressCallback&) { return std::wstring(quick ? L"cpu quick\n" : L"cpu\n"); },
+        [](bool quick, const ProgressCallback&) { return std::wstring(quick ? L"screen quick\n" : L"screen\n"); }};
+    CommandLine commandLine = writingTo(path_);
+    commandLine.quick = true;
+    EXPECT_EQ(runBenchmark(commandLine, parts), 0);
+    EXPECT_EQ(bytes(), "cpu quick\nscreen quick\n");
+    commandLine.quick = false;
+    commandLine.cpuOnly = true;
+    EXPECT_EQ(runBenchmark(commandLine, parts), 0);
+    EXPECT_EQ(bytes(), "cpu\n");
+}
+
+}  // namespace
+}  // namespace quillmoor
