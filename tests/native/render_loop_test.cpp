@@ -78,6 +78,7 @@ public:
     std::function<bool()> vblank;
     std::function<void(int64_t ms)> onWakeWait;
     std::function<void(const PresentRecord&)> onPresent;
+    std::function<void(int32_t width, int32_t height)> onResize;
 
     std::vector<PresenterKind> created;
     std::vector<std::pair<int32_t, int32_t>> initSizes;
@@ -149,6 +150,7 @@ bool FakePresenter::init(WindowHandle, int32_t width, int32_t height, bool) {
 
 bool FakePresenter::resize(int32_t width, int32_t height) {
     platform_.resizes.emplace_back(width, height);
+    if (platform_.onResize) platform_.onResize(width, height);
     return script_.resizeOk;
 }
 
@@ -388,6 +390,25 @@ TEST_F(RenderLoopTest, SizesPublishedTogetherEndOnTheLast) {
     EXPECT_EQ(platform.resizes, (std::vector<std::pair<int32_t, int32_t>>{{90, 70}}));
     EXPECT_EQ(platform.presents.back().logicalWidth, 45);
     EXPECT_EQ(platform.presents.back().logicalHeight, 35);
+}
+
+// The window changes size again while the presenter follows the first change:
+// the later size is followed too, by the next frame.
+TEST_F(RenderLoopTest, ASizePublishedDuringAResizeIsFollowedNext) {
+    platform.onPresent = [&](const PresentRecord&) {
+        if (platform.presents.size() == 2) channel.setClientSize(100, 50, 96);
+    };
+    platform.onResize = [&](int32_t width, int32_t) {
+        if (width == 100) channel.setClientSize(90, 70, 96);
+    };
+    runFor(0.2);
+    EXPECT_EQ(platform.resizes, (std::vector<std::pair<int32_t, int32_t>>{{100, 50}, {90, 70}}));
+    ASSERT_GE(platform.presents.size(), 5u);
+    EXPECT_EQ(platform.presents[2].logicalWidth, 100);
+    EXPECT_TRUE(platform.presents[3].full);
+    EXPECT_EQ(platform.presents[3].logicalWidth, 90);
+    EXPECT_EQ(platform.presents.back().logicalWidth, 90);
+    EXPECT_EQ(platform.presents.back().logicalHeight, 70);
 }
 
 // Intervals of the vertical blank, and the slack each one gives: half the
