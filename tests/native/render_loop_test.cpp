@@ -642,9 +642,32 @@ TEST_F(RenderLoopTest, StopDuringTheRecreationWaitEndsItAndRecreatesOnce) {
     EXPECT_EQ(channel.presenterName(), L"Direct3D 11");
 }
 
+// The last line says how many ticks ran and which of them the screen showed
+// last, newest first, and since when: a frame that was not shown does not count.
+TEST_F(RenderLoopTest, TheStopLineNamesTheLatestFramesShown) {
+    PresenterScript s;
+    s.results = {PresentResult::Ok, PresentResult::Ok, PresentResult::Ok, PresentResult::Ok,
+                 PresentResult::Ok, PresentResult::Occluded};
+    platform.scripts = {s};
+    platform.onPresent = [&](const PresentRecord&) {
+        if (platform.presents.size() == 6) channel.requestStop();
+    };
+    runFor(10.0);
+    ASSERT_EQ(platform.presents.size(), 6u);
+    std::wstring expected = L"surface 0: stopped after 6 ticks; shown last: ";
+    for (size_t i : {4u, 3u, 2u, 1u}) {
+        const PresentRecord& shown = platform.presents[i];
+        expected += (i == 4 ? L"tick " : L", tick ") + std::to_wstring(shown.tick) + L" " +
+                    std::to_wstring((platform.clock - shown.time) * 1000 / platform.freq) + L" ms before";
+    }
+    EXPECT_EQ(platform.logs.back(), expected);
+    EXPECT_NE(expected.find(L"tick 5 16 ms before, tick 4 33 ms before"), std::wstring::npos) << "60 ticks a second";
+}
+
 TEST_F(RenderLoopTest, StopBeforeTheFirstFramePresentsNothing) {
     channel.requestStop();
     runFor(1.0);
+    EXPECT_EQ(platform.logs.back(), L"surface 0: stopped after 0 ticks");
     EXPECT_TRUE(platform.presents.empty());
     EXPECT_FALSE(channel.failed());
     EXPECT_EQ(platform.created, kinds({D3D}));
