@@ -264,7 +264,7 @@ private:
         uint64_t tick = 0;
         int64_t at = 0;  // the counter when its present returned
     };
-    std::array<ShownFrame, 4> shown_{};  // the latest frames shown, a ring
+    std::array<ShownFrame, 8> shown_{};  // the latest frames shown, a ring
     size_t shownNext_ = 0;
     size_t shownCount_ = 0;
 };

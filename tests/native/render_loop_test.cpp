@@ -646,22 +646,22 @@ TEST_F(RenderLoopTest, StopDuringTheRecreationWaitEndsItAndRecreatesOnce) {
 // last, newest first, and since when: a frame that was not shown does not count.
 TEST_F(RenderLoopTest, TheStopLineNamesTheLatestFramesShown) {
     PresenterScript s;
-    s.results = {PresentResult::Ok, PresentResult::Ok, PresentResult::Ok, PresentResult::Ok,
-                 PresentResult::Ok, PresentResult::Occluded};
+    s.results.assign(10, PresentResult::Ok);
+    s.results.push_back(PresentResult::Occluded);
     platform.scripts = {s};
     platform.onPresent = [&](const PresentRecord&) {
-        if (platform.presents.size() == 6) channel.requestStop();
+        if (platform.presents.size() == 11) channel.requestStop();
     };
     runFor(10.0);
-    ASSERT_EQ(platform.presents.size(), 6u);
-    std::wstring expected = L"surface 0: stopped after 6 ticks; shown last: ";
-    for (size_t i : {4u, 3u, 2u, 1u}) {
+    ASSERT_EQ(platform.presents.size(), 11u);
+    std::wstring expected = L"surface 0: stopped after 11 ticks; shown last: ";
+    for (size_t i = 9; i >= 2; --i) {  // the eight latest shown
         const PresentRecord& shown = platform.presents[i];
-        expected += (i == 4 ? L"tick " : L", tick ") + std::to_wstring(shown.tick) + L" " +
+        expected += (i == 9 ? L"tick " : L", tick ") + std::to_wstring(shown.tick) + L" " +
                     std::to_wstring((platform.clock - shown.time) * 1000 / platform.freq) + L" ms before";
     }
     EXPECT_EQ(platform.logs.back(), expected);
-    EXPECT_NE(expected.find(L"tick 5 16 ms before, tick 4 33 ms before"), std::wstring::npos) << "60 ticks a second";
+    EXPECT_NE(expected.find(L"tick 10 16 ms before, tick 9 33 ms before"), std::wstring::npos) << "60 ticks a second";
 }
 
 TEST_F(RenderLoopTest, StopBeforeTheFirstFramePresentsNothing) {
