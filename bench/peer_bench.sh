@@ -90,7 +90,7 @@ awk -F, '/^"BM_(Sdl)?DrawTick\// {
 }' "$work/raster"
 
 echo
-echo "drawTickBanded for 1 000 000 bees on 5120 x 1440 (1 thread = plain drawTick; the last row all $(nproc) logical"
+echo "drawTickParallel for 1 000 000 bees on 5120 x 1440 (1 thread = plain drawTick; the last row all $(nproc) logical"
 echo "processors; no lists are built: every participant draws chunks of bees into its own map of the dirty rectangle,"
 echo "erase pass and draw pass apart, and the maps are merged by rows)"
 echo

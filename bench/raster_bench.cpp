@@ -1,6 +1,6 @@
 // Drawing one tick of a converged swarm on a 5120 x 1440 framebuffer: drawTick
 // per segment beside SDL2's software renderer drawing the same segments into an
-// 8-bit surface (the peer), and drawTickBanded over 1 .. all logical processors.
+// 8-bit surface (the peer), and drawTickParallel over 1 .. all logical processors.
 #include <benchmark/benchmark.h>
 #include <SDL.h>
 
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "converged_swarm.h"
+#include "sched/parallel_draw.h"
 #include "sched/worker_pool.h"
 
 namespace quillmoor::bench {
@@ -105,7 +106,7 @@ BENCHMARK(BM_SdlDrawTick)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benc
 // One tick of a million bees on `threads` participants; 1 is plain drawTick.
 void BM_DrawTickThreads(benchmark::State& state) {
     static WorkerPool pool(logicalProcessors() - 1);
-    static BandBins bins;
+    static ParallelDrawScratch scratch;
     const auto threads = int32_t(state.range(0));
     SwarmWorld& world = cachedWorld(1000000, 1, false);
     for (auto _ : state) {
@@ -115,7 +116,7 @@ void BM_DrawTickThreads(benchmark::State& state) {
                 drawTick(world.framebuffer, world.swarm.segments(), world.state, 0, world.framebuffer.height());
             else
                 benchmark::DoNotOptimize(
-                    drawTickBanded(pool, threads, world.framebuffer, world.swarm.segments(), world.state, bins));
+                    drawTickParallel(pool, threads, world.framebuffer, world.swarm.segments(), world.state, scratch));
         }));
         world.swarm.finishTick();
     }

@@ -29,6 +29,10 @@ qm_make_template() {
     # Unmanaged windows: with no window manager, hiding or destroying a
     # screen-sized managed window blocks for about 2 s.
     WINEPREFIX="$t" qm_retry wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1 &&
+        # The dialogs' font is not part of Wine: one known stand-in, so that
+        # every run lays text out alike.
+        WINEPREFIX="$t" qm_retry wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Segoe UI' /t REG_SZ \
+            /d 'DejaVu Sans' /f >/dev/null 2>&1 &&
         WINEPREFIX="$t" wineserver -w
 }
 

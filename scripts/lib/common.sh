@@ -7,7 +7,7 @@ qm_jobs=$(nproc 2>/dev/null || echo 2)
 qm_packages_run=(
     cmake make
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
-    wine wine64 libgl1-mesa-dri xvfb xauth x11-utils
+    wine wine64 libgl1-mesa-dri xvfb xauth x11-utils fonts-dejavu-core
 )
 qm_packages_test=(
     g++ googletest libgtest-dev x11-apps x11-xserver-utils xdotool imagemagick

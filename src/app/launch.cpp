@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "dialog/config_dialog.h"
 #include "frontends/capture.h"
 #include "frontends/preview.h"
 #include "frontends/saver.h"
@@ -31,8 +32,9 @@ int runLaunchMode(const CommandLine& commandLine) {
             return runPreview(commandLine);
         case LaunchMode::Watch:
             return runWatch(commandLine);
-        // Front ends of the other modes are not built yet; they end normally.
         case LaunchMode::Configure:
+            return runConfigDialog(commandLine);
+        // Front ends of the other modes are not built yet; they end normally.
         case LaunchMode::Benchmark:
         case LaunchMode::Diagnostics:
         case LaunchMode::PasswordChange:

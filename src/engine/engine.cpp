@@ -107,43 +107,43 @@ bool Engine::resize(int32_t clientWidth, int32_t clientHeight, int32_t dpi) {
 DirtyRect Engine::tick(const std::optional<WaspPosition>& position) {
     if (swarm_.count() == 0) return {};  // never configured: no swarm to step
     const double t0 = platform::nowMicroseconds();
-    const int32_t s = simulationTuner_.threadsForTick();
+    const int32_t simulationThreads = simulationTuner_.threadsForTick();
     const BeeKernelFn kernel = beeKernelFunction(scheduler_ ? scheduler_->beeKernelId() : 1);
     WorkerPool* pool = scheduler_ ? scheduler_->pool() : nullptr;
     // A parallel step finds the bees' bounds on the way, which spares the
     // drawing a pass over every bee.
-    const bool parallelStep = s > 1 && pool;
+    const bool parallelStep = simulationThreads > 1 && pool;
     SegmentBounds beeBounds;
     if (parallelStep)
-        beeBounds = stepSwarmFindingBounds(swarm_, kernel, *pool, s, position, chunkBounds_);
+        beeBounds = stepSwarmFindingBounds(swarm_, kernel, *pool, simulationThreads, position, chunkBounds_);
     else
-        stepSwarm(swarm_, kernel, pool, s, position);
+        stepSwarm(swarm_, kernel, pool, simulationThreads, position);
     const double t1 = platform::nowMicroseconds();
 
     drawState_.beeIndex = beeColourIndex(drawState_);
-    const int32_t r = std::min(std::max(1, framebuffer_.height() / 16), drawingTuner_.threadsForTick());
-    const bool banded = r > 1 && pool;
+    const int32_t drawingThreads = std::min(std::max(1, framebuffer_.height() / 16), drawingTuner_.threadsForTick());
+    const bool parallelDraw = drawingThreads > 1 && pool;
     const SegmentView segments = swarm_.segments();
     const int32_t width = framebuffer_.width(), height = framebuffer_.height();
     DirtyRect dirty;
-    if (banded)
-        dirty = drawTickBanded(*pool, r, framebuffer_, segments, drawState_, bandBins_,
-                               parallelStep ? &beeBounds : nullptr);
+    if (parallelDraw)
+        dirty = drawTickParallel(*pool, drawingThreads, framebuffer_, segments, drawState_, drawScratch_,
+                                 parallelStep ? &beeBounds : nullptr);
     else
         drawTick(framebuffer_, segments, drawState_, 0, height);
     const double t2 = platform::nowMicroseconds();
-    // The banded drawing has computed the rectangle already; otherwise it costs a pass over every bee.
-    if (!banded)
+    // The parallel drawing has computed the rectangle already; otherwise it costs a pass over every bee.
+    if (!parallelDraw)
         dirty = parallelStep ? tickDirtyRect(segments, beeBounds, width, height) : tickDirtyRect(segments, width, height);
     swarm_.finishTick();
 
-    simulationTuner_.recordTick(s, t1 - t0);
-    drawingTuner_.recordTick(r, t2 - t1);
+    simulationTuner_.recordTick(simulationThreads, t1 - t0);
+    drawingTuner_.recordTick(drawingThreads, t2 - t1);
     simulationMicroseconds_ += t1 - t0;
     drawingMicroseconds_ += t2 - t1;
     ++ticksTimed_;
-    lastSimulationThreads_ = s;
-    lastDrawingThreads_ = r;
+    lastSimulationThreads_ = simulationThreads;
+    lastDrawingThreads_ = drawingThreads;
     return dirty;
 }
 

@@ -13,6 +13,7 @@
 #include "raster/draw_tick.h"
 #include "raster/framebuffer.h"
 #include "raster/palette.h"
+#include "sched/parallel_draw.h"
 #include "sched/scheduler.h"
 #include "sched/thread_tuner.h"
 #include "settings/settings.h"
@@ -65,7 +66,7 @@ private:
     ThreadPlan plan_;
     ThreadTuner simulationTuner_;
     ThreadTuner drawingTuner_;
-    BandBins bandBins_;
+    ParallelDrawScratch drawScratch_;
     std::vector<SegmentBounds> chunkBounds_;  // scratch of the parallel step
 };
 

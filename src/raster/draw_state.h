@@ -7,6 +7,11 @@ namespace quillmoor {
 
 struct Palette;
 
+// The index every erase writes, and the one every plot XORs in XOR mode (the
+// wasp's index): XOR-ing it twice restores a pixel.
+inline constexpr uint8_t backgroundIndex = 0;
+inline constexpr uint8_t xorValue = 1;
+
 struct DrawState {
     bool xswarmOrder = false;  // variants 1 and 2: wasp drawn before the bee erase
     bool xorDraw = false;      // every plot XORs the wasp index

@@ -9,9 +9,6 @@ namespace quillmoor {
 
 namespace {
 
-constexpr uint8_t backgroundIndex = 0;
-constexpr uint8_t xorValue = 1;  // the wasp index; XOR-ing it twice restores a pixel
-
 struct Bounds {
     int16_t lo = std::numeric_limits<int16_t>::max();
     int16_t hi = std::numeric_limits<int16_t>::min();

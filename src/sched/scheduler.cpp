@@ -11,6 +11,7 @@
 #include "raster/expand_kernels.h"
 #include "raster/framebuffer.h"
 #include "reports/cpu_features.h"
+#include "sched/parallel_draw.h"
 #include "sched/parallel_step.h"
 #include "sched/thread_tuner.h"
 #include "sched/worker_pool.h"
@@ -211,7 +212,7 @@ ThreadPlan Scheduler::planThreads(const SwarmConfig& world, int32_t framebufferW
     }
 
     Framebuffer framebuffer(framebufferWidth, framebufferHeight);
-    BandBins bins;
+    ParallelDrawScratch drawScratch;
     const DrawState state = calibrationDrawState();
     const std::vector<int32_t> candidates = threadCandidates(participantCap_);
     std::vector<double> simTime, rasterTime;
@@ -225,7 +226,7 @@ ThreadPlan Scheduler::planThreads(const SwarmConfig& world, int32_t framebufferW
     };
     std::vector<double> sims, rasters;
     for (int32_t c : candidates) {
-        const int32_t r = std::min(std::max(1, framebuffer.height() / 16), c);
+        const int32_t drawingThreads = std::min(std::max(1, framebuffer.height() / 16), c);
         const double start = platform::nowMicroseconds();
         sims.clear();
         rasters.clear();
@@ -233,8 +234,8 @@ ThreadPlan Scheduler::planThreads(const SwarmConfig& world, int32_t framebufferW
             const double t0 = platform::nowMicroseconds();
             stepSwarm(swarm, kernel, pool_, c);
             const double t1 = platform::nowMicroseconds();
-            if (r > 1)
-                drawTickBanded(*pool_, r, framebuffer, swarm.segments(), state, bins);
+            if (drawingThreads > 1)
+                drawTickParallel(*pool_, drawingThreads, framebuffer, swarm.segments(), state, drawScratch);
             else
                 drawTick(framebuffer, swarm.segments(), state, 0, framebuffer.height());
             const double t2 = platform::nowMicroseconds();

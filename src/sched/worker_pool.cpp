@@ -41,6 +41,9 @@ struct Job {
     int32_t maxHelpers = 0;
     int32_t joined = 0;     // guarded by the pool mutex; never decreases
     int32_t wakesLeft = 0;  // guarded by the pool mutex: helper wake-ups not yet sent
+    // Guarded by the pool mutex: watching workers counted on instead of a
+    // wake-up that have not joined yet. Room for them is kept free.
+    int32_t reservedWatchers = 0;
     // Helpers inside the job: raised under the pool mutex, lowered by the
     // helper as the last thing it does with the job.
     std::atomic<int32_t> active{0};
@@ -97,9 +100,13 @@ struct WorkerPool::State {
     std::vector<Job*> queue;
     // Counts the jobs queued, for workers watching for the next one.
     std::atomic<uint32_t> jobsQueued{0};
-    // Workers watching for the next job: each of them joins one without a
-    // wake-up, so a caller wakes sleepers only for the helpers they leave.
-    std::atomic<int32_t> watching{0};
+    // Workers watching for the next job that no job has reserved yet. A
+    // caller reserves them for its job and wakes sleepers only for the
+    // helpers they leave; reserving rather than merely counting them keeps a
+    // second caller from counting the same watchers, which would then all
+    // join the older job and leave the newer one short of helpers. Raised by
+    // a worker as it starts watching, lowered only under the mutex.
+    std::atomic<int32_t> freeWatchers{0};
     std::vector<std::jthread> workers;
 
     State() { queue.reserve(64); }
@@ -115,30 +122,50 @@ struct WorkerPool::State {
         for (int32_t i = 0; i < n; ++i) workAvailable.notifyOne();
     }
 
-    // Called with the mutex held. Drops exhausted jobs and joins the first one
-    // that still has chunks and room for a helper.
-    Job* takeJob() {
+    // Called with the mutex held as a job leaves the queue: the watchers it
+    // reserved and no longer needs are free for other jobs.
+    void releaseReservations(Job& job) {
+        freeWatchers.fetch_add(job.reservedWatchers);
+        job.reservedWatchers = 0;
+    }
+
+    // Called with the mutex held by a worker that looks at the queue: drops
+    // exhausted jobs and joins one that still has chunks. A worker back from
+    // watching takes up a reservation if any job holds one (watchers are
+    // interchangeable), else it gives up its place among the free watchers
+    // and, like a woken worker, joins the first job with unreserved room.
+    Job* takeJob(bool fromWatch) {
+        Job* open = nullptr;
         for (auto it = queue.begin(); it != queue.end();) {
             Job* job = *it;
             if (job->nextChunk.load() >= job->chunks) {
+                releaseReservations(*job);
                 it = queue.erase(it);
                 continue;
             }
-            if (job->joined < job->maxHelpers) {
-                ++job->joined;
-                job->active.fetch_add(1);
-                return job;
+            if (fromWatch && job->reservedWatchers > 0) {
+                --job->reservedWatchers;
+                return join(*job);
             }
+            if (!open && job->joined + job->reservedWatchers < job->maxHelpers) open = job;
             ++it;
         }
-        return nullptr;
+        if (fromWatch) freeWatchers.fetch_sub(1);
+        return open ? join(*open) : nullptr;
+    }
+
+    static Job* join(Job& job) {
+        ++job.joined;
+        job.active.fetch_add(1);
+        return &job;
     }
 
     // Returns once a job was queued after `seen`, a stop was requested or
-    // the watch is over. Counted in `watching` until it has looked at the
-    // queue again under the mutex, so that a caller counting on it is served.
+    // the watch is over. The worker stays counted as a watcher until it has
+    // looked at the queue again under the mutex, so that a job that reserved
+    // it is served.
     void watchForJob(uint32_t seen, const std::stop_token& stop) {
-        watching.fetch_add(1);
+        freeWatchers.fetch_add(1);
         spinWhile([&] { return jobsQueued.load() == seen && !stop.stop_requested(); });
     }
 
@@ -148,15 +175,14 @@ struct WorkerPool::State {
         std::snprintf(name, sizeof name, "Quillmoor worker %d", int(index + 1));
         platform::setCurrentThreadName(name);
         std::unique_lock lock(mutex);
-        bool watched = false;  // counted in `watching` since the last job
+        bool watched = false;  // counted as a watcher since the last look at the queue
         for (;;) {
             Job* job = nullptr;
             // A worker woken for a job that others have finished meanwhile
             // watches for the next one, which is likely to follow.
             bool woken = false;
             const bool awake = workAvailable.wait(lock, stop, [&] {
-                job = takeJob();
-                if (std::exchange(watched, false)) watching.fetch_sub(1);
+                job = takeJob(std::exchange(watched, false));
                 return job != nullptr || std::exchange(woken, true);
             });
             if (!awake) return;
@@ -221,9 +247,12 @@ void WorkerPool::parallelFor(int64_t count, int64_t grain, int32_t participants,
         std::lock_guard lock(s.mutex);
         s.queue.push_back(&job);
         s.jobsQueued.fetch_add(1);
-        // Every worker counted as watching looks at the queue under the mutex
-        // before it sleeps, so it finds this job.
-        job.wakesLeft = std::max(0, job.maxHelpers - s.watching.load());
+        // Every watcher looks at the queue under the mutex before it sleeps,
+        // so those reserved here join this job or another that holds a
+        // reservation.
+        job.reservedWatchers = std::min(job.maxHelpers, s.freeWatchers.load());
+        s.freeWatchers.fetch_sub(job.reservedWatchers);
+        job.wakesLeft = job.maxHelpers - job.reservedWatchers;
         wakes = job.takeWakes();
     }
     s.wake(wakes);
@@ -240,7 +269,10 @@ void WorkerPool::parallelFor(int64_t count, int64_t grain, int32_t participants,
     // do right after their last chunk.
     {
         std::lock_guard lock(s.mutex);
-        if (auto it = std::find(s.queue.begin(), s.queue.end(), &job); it != s.queue.end()) s.queue.erase(it);
+        if (auto it = std::find(s.queue.begin(), s.queue.end(), &job); it != s.queue.end()) {
+            s.releaseReservations(job);
+            s.queue.erase(it);
+        }
     }
     if (spinWhile([&] { return job.active.load() != 0; })) return;
     std::unique_lock lock(s.mutex);

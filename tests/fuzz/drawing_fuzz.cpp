@@ -1,7 +1,7 @@
 // Drawing with arbitrary int16 end points, bands and XOR: drawSegment and
 // drawTick write exactly the bytes of a plain model of the zero-width line
 // rule and the erase-and-draw order, nothing outside the framebuffer's width
-// and the band (row padding included), and the banded tick writes the bytes
+// and the band (row padding included), and the parallel tick writes the bytes
 // of the single pass inside the tick's dirty rectangle.
 #include <algorithm>
 #include <cstdlib>
@@ -10,6 +10,7 @@
 #include "fuzz_support.h"
 #include "raster/draw_tick.h"
 #include "raster/line.h"
+#include "sched/parallel_draw.h"
 #include "sched/worker_pool.h"
 
 namespace quillmoor::fuzz {
@@ -131,7 +132,7 @@ void run(const uint8_t* data, size_t size) {
     FuzzInput in(data, size);
     // Kept between inputs only for their short-segment tables, which are
     // rebuilt when the stride changes; the pixels are new every time.
-    static Framebuffer fb, banded;
+    static Framebuffer fb, parallel;
     fb.create(in.takeInRange(1, 200), in.takeInRange(1, 120));
     fb.clear(in.take<uint8_t>());
 
@@ -162,19 +163,19 @@ void run(const uint8_t* data, size_t size) {
     FUZZ_CHECK(model.matches(fb));
 
     // The whole tick: its changes stay inside its dirty rectangle, and the
-    // banded form writes the same bytes.
+    // parallel form writes the same bytes.
     const std::vector<uint8_t> before(fb.pixels(), fb.pixels() + fb.size());
-    banded.create(fb.width(), fb.height());
-    std::copy(before.begin(), before.end(), banded.pixels());
+    parallel.create(fb.width(), fb.height());
+    std::copy(before.begin(), before.end(), parallel.pixels());
     drawTick(fb, view, state, 0, fb.height());
     const DirtyRect rect = tickDirtyRect(view, fb.width(), fb.height());
     FUZZ_CHECK(rect.empty() ? rect == DirtyRect{}
                             : rect.x0 >= 0 && rect.y0 >= 0 && rect.x1 <= fb.width() && rect.y1 <= fb.height());
     FUZZ_CHECK(changedOnlyInside(before, fb, rect));
-    static BandBins bins;  // scratch that only grows, reused from tick to tick as the engine does
+    static ParallelDrawScratch scratch;  // only grows, reused from tick to tick as the engine does
     const int32_t threads = in.takeInRange(2, 4);
-    FUZZ_CHECK(drawTickBanded(pool(), threads, banded, view, state, bins) == rect);
-    FUZZ_CHECK(std::equal(banded.pixels(), banded.pixels() + banded.size(), fb.pixels()));
+    FUZZ_CHECK(drawTickParallel(pool(), threads, parallel, view, state, scratch) == rect);
+    FUZZ_CHECK(std::equal(parallel.pixels(), parallel.pixels() + parallel.size(), fb.pixels()));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "engine/swarm.h"
 #include "raster/line.h"
+#include "sched/parallel_draw.h"
 #include "sched/worker_pool.h"
 
 namespace quillmoor {
@@ -257,12 +258,12 @@ TEST(TickDirtyRect, TickOutsideTheFramebufferIsEmptyAndChangesNothing) {
     Framebuffer fb(10, 10);
     fb.clear(3);
     WorkerPool pool(2);
-    BandBins bins;
+    ParallelDrawScratch scratch;
     DrawState state;
     state.beeIndex = 5;
     EXPECT_EQ(tickDirtyRect(swarm.segments(), fb.width(), fb.height()), DirtyRect{});
     drawTick(fb, swarm.segments(), state, 0, fb.height());
-    EXPECT_EQ(drawTickBanded(pool, 3, fb, swarm.segments(), state, bins), DirtyRect{});
+    EXPECT_EQ(drawTickParallel(pool, 3, fb, swarm.segments(), state, scratch), DirtyRect{});
     EXPECT_TRUE(std::all_of(fb.pixels(), fb.pixels() + fb.size(), [](uint8_t b) { return b == 3; }));
 }
 
@@ -275,69 +276,69 @@ TEST(DirtyRect, UnionIgnoresEmptyOperands) {
     EXPECT_TRUE(DirtyRect{}.empty());
 }
 
-// Draws the same ticks once in one pass and once banded, comparing every tick.
-void expectBandedMatches(const SwarmConfig& config, const DrawState& state, WorkerPool& pool, int32_t threads,
-                         int32_t width, int32_t height, int ticks) {
+// Draws the same ticks once in one pass and once in parallel, comparing every tick.
+void expectParallelMatches(const SwarmConfig& config, const DrawState& state, WorkerPool& pool, int32_t threads,
+                           int32_t width, int32_t height, int ticks) {
     Swarm swarm;
     swarm.init(config);
-    Framebuffer single(width, height), banded(width, height);
-    BandBins bins;
+    Framebuffer single(width, height), parallel(width, height);
+    ParallelDrawScratch scratch;
     DrawState s = state;
     for (int tick = 0; tick < ticks; ++tick) {
         stepSwarm(swarm);
         s.beeIndex = uint8_t(2 + tick % 64);
         drawTick(single, swarm.segments(), s, 0, height);
-        const DirtyRect handedBack = drawTickBanded(pool, threads, banded, swarm.segments(), s, bins);
-        ASSERT_TRUE(sameBytes(single, banded)) << "tick " << tick << " threads " << threads;
+        const DirtyRect handedBack = drawTickParallel(pool, threads, parallel, swarm.segments(), s, scratch);
+        ASSERT_TRUE(sameBytes(single, parallel)) << "tick " << tick << " threads " << threads;
         ASSERT_EQ(handedBack, tickDirtyRect(swarm.segments(), width, height)) << "tick " << tick;
         swarm.finishTick();
     }
 }
 
-TEST(DrawTickBanded, ByteIdenticalToOnePassForEveryVariantAndThreadCount) {
+TEST(DrawTickParallel, ByteIdenticalToOnePassForEveryVariantAndThreadCount) {
     for (int32_t workers : {1, 3}) {
         WorkerPool pool(workers);
         for (const Scenario& s : scenarios) {
             SCOPED_TRACE(testing::Message() << "workers " << workers << " variant " << int(s.variant) << " trail "
                                             << s.trail << " xor " << s.xorDraw);
             for (int32_t threads : {2, 3, 5, 16})
-                expectBandedMatches(smallWorld(s, 180, 120, 400), drawState(s), pool, threads, 160, 100, 40);
+                expectParallelMatches(smallWorld(s, 180, 120, 400), drawState(s), pool, threads, 160, 100, 40);
         }
     }
 }
 
 // Thousands of bees: every map takes several chunks of bees in each pass, in
 // whatever order the participants come for them.
-TEST(DrawTickBanded, ManyChunksPerMapInEitherOrder) {
+TEST(DrawTickParallel, ManyChunksPerMapInEitherOrder) {
     WorkerPool pool(3);
     for (const Scenario& s : {Scenario{0, 1, false}, Scenario{1, 3, false}, Scenario{2, 2, true}}) {
         SCOPED_TRACE(testing::Message() << "variant " << int(s.variant) << " xor " << s.xorDraw);
         for (int32_t threads : {2, 4})
-            expectBandedMatches(smallWorld(s, 320, 200, 9000), drawState(s), pool, threads, 300, 180, 25);
+            expectParallelMatches(smallWorld(s, 320, 200, 9000), drawState(s), pool, threads, 300, 180, 25);
     }
 }
 
-TEST(DrawTickBanded, MoreBandsThanRowsAndTheHistoricalFrame) {
+TEST(DrawTickParallel, MoreParticipantsThanRowsAndTheHistoricalFrame) {
     WorkerPool pool(2);
     const Scenario s{0, 3, false};
     // Fewer rows than four bands per thread: one row per band.
-    expectBandedMatches(smallWorld(s, 60, 12, 50), drawState(s), pool, 8, 60, 12, 60);
+    expectParallelMatches(smallWorld(s, 60, 12, 50), drawState(s), pool, 8, 60, 12, 60);
     SwarmConfig historical;  // 1152 x 900, 100 bees
-    expectBandedMatches(historical, DrawState{}, pool, 3, 1152, 900, 120);
+    expectParallelMatches(historical, DrawState{}, pool, 3, 1152, 900, 120);
 }
 
-TEST(DrawTickBanded, TickAllocatesNothingOnceTheBinsHaveGrown) {
+TEST(DrawTickParallel, TickAllocatesNothingOnceTheScratchHasGrown) {
     WorkerPool pool(2);
     const Scenario s{1, 2, false};
     const SwarmConfig config = smallWorld(s, 300, 200, 3000);
     Framebuffer fb(300, 200);
-    BandBins bins;
+    ParallelDrawScratch scratch;
     Swarm swarm;
     auto run = [&] {
         swarm.init(config);
         for (int tick = 0; tick < 30; ++tick) {
             stepSwarm(swarm);
-            drawTickBanded(pool, 4, fb, swarm.segments(), drawState(s), bins);
+            drawTickParallel(pool, 4, fb, swarm.segments(), drawState(s), scratch);
             swarm.finishTick();
         }
     };
@@ -348,11 +349,11 @@ TEST(DrawTickBanded, TickAllocatesNothingOnceTheBinsHaveGrown) {
         bool operator==(const Shape&) const = default;
     };
     auto shape = [&] {
-        return std::vector<Shape>{{bins.partBounds.data(), bins.partBounds.capacity()},
-                                  {bins.maps.get(), bins.mapBytes}};
+        return std::vector<Shape>{{scratch.partBounds.data(), scratch.partBounds.capacity()},
+                                  {scratch.maps.get(), scratch.mapBytes}};
     };
     const auto grown = shape();
-    EXPECT_GT(bins.mapBytes, size_t(0));
+    EXPECT_GT(scratch.mapBytes, size_t(0));
     run();  // the same ticks again need no more room
     EXPECT_EQ(shape(), grown);
 }
@@ -361,7 +362,7 @@ TEST(DrawTickBanded, TickAllocatesNothingOnceTheBinsHaveGrown) {
 // and in one pass, in either wasp order: many on the same pixels, across the
 // whole framebuffer, outside it, and a dirty rectangle too large for a map
 // per thread, which is drawn straight into the framebuffer.
-TEST(DrawTickBanded, SegmentsInOneRowAcrossTheFrameAndOutside) {
+TEST(DrawTickParallel, SegmentsInOneRowAcrossTheFrameAndOutside) {
     struct Shape {
         const char* name;
         std::vector<Segment> segments;
@@ -407,16 +408,17 @@ TEST(DrawTickBanded, SegmentsInOneRowAcrossTheFrameAndOutside) {
         const int32_t width = shape.width, height = shape.height;
         for (int32_t threads : {2, 3, 7, 16}) {
             for (bool xswarmOrder : {false, true}) {
-                Framebuffer single(width, height), banded(width, height);
-                BandBins bins;
+                Framebuffer single(width, height), parallel(width, height);
+                ParallelDrawScratch scratch;
                 DrawState state;
                 state.xswarmOrder = xswarmOrder;
                 for (uint64_t tick = 0; tick < 4; ++tick) {
                     view.tick = tick;
                     state.beeIndex = uint8_t(2 + tick);
                     drawTick(single, view, state, 0, height);
-                    EXPECT_EQ(drawTickBanded(pool, threads, banded, view, state, bins), tickDirtyRect(view, width, height));
-                    ASSERT_TRUE(sameBytes(single, banded))
+                    EXPECT_EQ(drawTickParallel(pool, threads, parallel, view, state, scratch),
+                              tickDirtyRect(view, width, height));
+                    ASSERT_TRUE(sameBytes(single, parallel))
                         << shape.name << ", threads " << threads << ", xswarm order " << xswarmOrder << ", tick " << tick;
                 }
             }

@@ -10,6 +10,7 @@
 
 #include "engine/bee_kernels.h"
 #include "engine/engine.h"
+#include "sched/parallel_draw.h"
 #include "sched/parallel_step.h"
 #include "sched/worker_pool.h"
 
@@ -214,7 +215,7 @@ TEST(ParallelTick, IdenticalForEveryThreadCount) {
                 one.init(c.config);
                 many.init(c.config);
                 Framebuffer want(c.config.width, c.config.height), got(c.config.width, c.config.height);
-                BandBins bins;
+                ParallelDrawScratch scratch;
                 std::vector<SegmentBounds> chunkBounds;
                 for (int tick = 0; tick < std::min(c.ticks, tickLimit); ++tick) {
                     stepSwarm(one, reference, nullptr, 1);
@@ -230,8 +231,8 @@ TEST(ParallelTick, IdenticalForEveryThreadCount) {
                     const DirtyRect expected = tickDirtyRect(one.segments(), want.width(), want.height());
                     const DirtyRect rect =
                         threads == 1 ? tickDirtyRect(many.segments(), got.width(), got.height())
-                                     : drawTickBanded(pool, threads, got, many.segments(), state, bins,
-                                                      finding ? &bounds : nullptr);
+                                     : drawTickParallel(pool, threads, got, many.segments(), state, scratch,
+                                                        finding ? &bounds : nullptr);
                     if (threads == 1) drawTick(got, many.segments(), state, 0, got.height());
                     ASSERT_EQ(rect, expected) << "tick " << tick;
                     ASSERT_EQ(0, std::memcmp(got.pixels(), want.pixels(), size_t(got.size()))) << "tick " << tick;

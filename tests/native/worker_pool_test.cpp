@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <ctime>
+#include <memory>
 #include <cstdint>
 #include <mutex>
 #include <random>
@@ -218,6 +220,118 @@ TEST(WorkerPool, ConcurrentCallersEachCompleteTheirOwnRange) {
         for (auto& c : callers) c.join();
         EXPECT_EQ(failures.load(), 0) << workers << " workers";
     }
+}
+
+// Holds every participant of a job until `expected` of them have entered, or
+// until a bound far beyond any scheduling delay, after which nobody waits.
+class Gathering {
+public:
+    explicit Gathering(int32_t expected) : expected_(expected) {}
+
+    static void enter(void* self, int64_t, int64_t) { static_cast<Gathering*>(self)->enterAndWait(); }
+    bool complete() {
+        std::lock_guard lock(mutex_);
+        return !timedOut_;
+    }
+
+private:
+    void enterAndWait() {
+        std::unique_lock lock(mutex_);
+        if (++entered_ >= expected_) everyone_.notify_all();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        if (!everyone_.wait_until(lock, deadline, [&] { return entered_ >= expected_ || timedOut_; })) {
+            timedOut_ = true;
+            everyone_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable everyone_;
+    const int32_t expected_;
+    int32_t entered_ = 0;
+    bool timedOut_ = false;
+};
+
+// Releases two threads within a fraction of a microsecond: spinning, as a
+// sleeping barrier, or a yield, lets one of them run tens of microseconds
+// before the other. It yields only after a while, for machines with fewer
+// processors than threads. False once either thread has given up, so that
+// the other does not wait for it.
+class StartLine {
+public:
+    bool arriveAndWait() {
+        const uint32_t generation = generation_.load();
+        if (arrived_.fetch_add(1) + 1 == 2) {
+            arrived_.store(0);
+            generation_.fetch_add(1);
+            return !abandoned_;
+        }
+        for (int spins = 0; generation_.load() == generation && !abandoned_; ++spins) {
+            if (spins < 100000) {
+                __builtin_ia32_pause();
+            } else {
+                std::this_thread::yield();
+            }
+        }
+        return !abandoned_;
+    }
+    void abandon() { abandoned_ = true; }
+
+private:
+    std::atomic<uint32_t> arrived_{0};
+    std::atomic<uint32_t> generation_{0};
+    std::atomic<bool> abandoned_{false};
+};
+
+// Two callers queue jobs at the same moment while the helpers of a job just
+// finished are still watching for work and the other workers sleep. Every
+// participant of both jobs waits until all of them are inside, so helpers
+// cannot finish one job and then serve the other: a caller that counted on
+// watchers which the other job took waits for the bound, as nobody wakes the
+// sleepers for it.
+TEST(WorkerPool, TwoCallersEachGetTheirHelpersFromWatchersAndSleepers) {
+    constexpr int32_t kHelpers = 4;
+    constexpr int32_t kParticipants = kHelpers + 1;
+    WorkerPool pool(2 * kHelpers + 2);
+    constexpr int kRounds = 200;
+    std::vector<std::unique_ptr<Gathering>> rounds;
+    for (int round = 0; round < kRounds; ++round) rounds.push_back(std::make_unique<Gathering>(2 * kParticipants));
+    StartLine start;
+    // Returns the first round in which the participants did not all gather, or -1.
+    auto callRounds = [&](bool warmsUp) {
+        for (int round = 0; round < kRounds; ++round) {
+            if (warmsUp) {
+                // Leaves kHelpers workers watching and the others asleep: the
+                // pause outlasts any watch (the result does not depend on it,
+                // only how likely the round is to meet the fault). The helpers
+                // count as watchers once they have left the job, which may be
+                // just after it returned, so the round starts a few
+                // microseconds later, well within their watch.
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                Gathering warmUp(kParticipants);
+                pool.parallelFor(kParticipants, 1, kParticipants, &Gathering::enter, &warmUp);
+                if (!warmUp.complete()) return round;
+                const auto settled = std::chrono::steady_clock::now() + std::chrono::microseconds(10);
+                while (std::chrono::steady_clock::now() < settled) {
+                }
+            }
+            if (!start.arriveAndWait()) return -1;
+            Gathering& both = *rounds[size_t(round)];
+            pool.parallelFor(kParticipants, 1, kParticipants, &Gathering::enter, &both);
+            if (!both.complete()) return round;
+        }
+        return -1;
+    };
+    int otherFailed = -1;
+    std::thread other([&] {
+        otherFailed = callRounds(false);
+        if (otherFailed >= 0) start.abandon();
+    });
+    const int failed = callRounds(true);
+    if (failed >= 0) start.abandon();
+    other.join();
+    EXPECT_EQ(failed, -1) << "the helpers of both jobs did not all gather";
+    EXPECT_EQ(otherFailed, -1) << "the helpers of both jobs did not all gather";
 }
 
 TEST(WorkerPool, StressManyRandomJobs) {

@@ -1,12 +1,12 @@
-// The parallel form of drawTick, declared in draw_tick.h. Four passes over
-// the pool: parts of the bees find their bounds, which give the dirty
-// rectangle; every participant erases chunks of bees in its own map of that
-// rectangle, and then draws chunks of bees into it; and the rows of the
-// rectangle merge the maps into the framebuffer.
+// Four passes over the pool: parts of the bees find their bounds, which give
+// the dirty rectangle; every participant erases chunks of bees in its own map
+// of that rectangle, and then draws chunks of bees into it; and the rows of
+// the rectangle merge the maps into the framebuffer.
+#include "sched/parallel_draw.h"
+
 #include <algorithm>
 #include <atomic>
 
-#include "raster/draw_tick.h"
 #include "raster/line.h"
 #include "sched/worker_pool.h"
 
@@ -31,11 +31,11 @@ constexpr int32_t kMapStrideStep = 512;
 constexpr int64_t kChunksPerThread = 8;
 constexpr int64_t kMinBeeChunk = 512;
 
-struct MapJob {
+struct ParallelDrawing {
     Framebuffer* framebuffer;
     const SegmentView* segments;
     const DrawState* state;
-    BandBins* bins;
+    ParallelDrawScratch* scratch;
     DirtyRect rect;
     int32_t mapStride;
     int64_t boundParts;
@@ -47,28 +47,33 @@ struct MapJob {
 
     int32_t rows() const { return rect.y1 - rect.y0; }
     int32_t columns() const { return rect.x1 - rect.x0; }
-    uint8_t* map(int64_t index) const { return bins->maps.get() + size_t(index) * size_t(rows()) * size_t(mapStride); }
+    uint8_t* map(int64_t index) const {
+        return scratch->maps.get() + size_t(index) * size_t(rows()) * size_t(mapStride);
+    }
     int64_t partStart(int64_t part) const { return segments->count * part / boundParts; }
 
     static void bounds(void* self, int64_t firstPart, int64_t endPart) {
-        const auto& job = *static_cast<const MapJob*>(self);
+        const auto& job = *static_cast<const ParallelDrawing*>(self);
         for (int64_t part = firstPart; part < endPart; ++part)
-            job.bins->partBounds[size_t(part)] = segmentBounds(*job.segments, job.partStart(part), job.partStart(part + 1));
+            job.scratch->partBounds[size_t(part)] =
+                segmentBounds(*job.segments, job.partStart(part), job.partStart(part + 1));
     }
     static void erase(void* self, int64_t firstMap, int64_t endMap) {
-        const auto& job = *static_cast<const MapJob*>(self);
+        const auto& job = *static_cast<const ParallelDrawing*>(self);
         for (int64_t index = firstMap; index < endMap; ++index) job.eraseIntoMap(index);
     }
     static void draw(void* self, int64_t firstMap, int64_t endMap) {
-        const auto& job = *static_cast<const MapJob*>(self);
+        const auto& job = *static_cast<const ParallelDrawing*>(self);
         for (int64_t index = firstMap; index < endMap; ++index) job.drawIntoMap(index);
     }
     static void merge(void* self, int64_t firstRow, int64_t endRow) {
-        const auto& job = *static_cast<const MapJob*>(self);
+        const auto& job = *static_cast<const ParallelDrawing*>(self);
         for (int64_t row = firstRow; row < endRow; ++row) job.mergeRow(int32_t(row));
     }
 
-    LineTarget mapTarget(int64_t index) const { return {map(index), mapStride, columns(), 0, rows(), &bins->offsets}; }
+    LineTarget mapTarget(int64_t index) const {
+        return {map(index), mapStride, columns(), 0, rows(), &scratch->offsets};
+    }
 
     // A map's stores overwrite, so it takes the passes in order; within a
     // pass, the chunks of bees go to whichever map is being drawn, and a
@@ -90,7 +95,7 @@ struct MapJob {
     }
     void eraseIntoMap(int64_t index) const {
         clearMap(index);
-        drawChunksIntoMap(index, segments->oldBees, nextBee[0], state->xorDraw ? 1 : beeErased);
+        drawChunksIntoMap(index, segments->oldBees, nextBee[0], state->xorDraw ? xorValue : beeErased);
     }
 
     void drawIntoMap(int64_t index) const {
@@ -103,17 +108,18 @@ struct MapJob {
         if (index == 0 && !state->xswarmOrder && !xorMode)
             drawLine(target, s.waspX[0] - rect.x0, s.waspY[0] - rect.y0, s.waspX[1] - rect.x0, s.waspY[1] - rect.y0,
                      false, waspDrawn);
-        drawChunksIntoMap(index, s.newBees, nextBee[1], xorMode ? 1 : beeDrawn);
+        drawChunksIntoMap(index, s.newBees, nextBee[1], xorMode ? xorValue : beeDrawn);
     }
 
     // Without maps, straight into the framebuffer by every participant at
     // once: each pass stores one value, which the shared stores keep exact.
     static void eraseShared(void* self, int64_t, int64_t) {
-        const auto& job = *static_cast<const MapJob*>(self);
-        job.drawChunks(job.framebufferTarget(), job.segments->oldBees, job.nextBee[0], 0, 0, Plot::Shared, 0);
+        const auto& job = *static_cast<const ParallelDrawing*>(self);
+        job.drawChunks(job.framebufferTarget(), job.segments->oldBees, job.nextBee[0], 0, 0, Plot::Shared,
+                       backgroundIndex);
     }
     static void drawShared(void* self, int64_t, int64_t) {
-        const auto& job = *static_cast<const MapJob*>(self);
+        const auto& job = *static_cast<const ParallelDrawing*>(self);
         job.drawChunks(job.framebufferTarget(), job.segments->newBees, job.nextBee[1], 0, 0, Plot::Shared,
                        job.state->beeIndex);
     }
@@ -138,7 +144,8 @@ struct MapJob {
             const uint8_t* m = map(index) + offset;
             for (int32_t x = 0; x < n; ++x) acc[x] = std::max(acc[x], m[x]);
         }
-        const uint8_t result[4] = {0, 0, state->waspIndex, state->beeIndex};
+        // By MapValue; an untouched pixel keeps its value.
+        const uint8_t result[4] = {0, backgroundIndex, state->waspIndex, state->beeIndex};
         for (int32_t x = 0; x < n; ++x) pixels[x] = acc[x] == untouched ? pixels[x] : result[acc[x]];
     }
 };
@@ -149,12 +156,12 @@ struct MapJob {
 // between them. With maps, the merge then puts over the wasp what the maps
 // say of the same pixels; the historical order's new wasp is the first map's.
 template <ChunkFn Erase, ChunkFn Draw, ChunkFn Merge = nullptr>
-void drawPasses(WorkerPool& pool, int32_t threads, int64_t participants, MapJob& job) {
+void drawPasses(WorkerPool& pool, int32_t threads, int64_t participants, ParallelDrawing& job) {
     struct Passes {
         WorkerPool& pool;
         int32_t threads;
         int64_t participants;
-        MapJob& job;
+        ParallelDrawing& job;
     } passes{pool, threads, participants, job};
     const auto erase = [](void* p) {
         auto& s = *static_cast<Passes*>(p);
@@ -173,20 +180,20 @@ void drawPasses(WorkerPool& pool, int32_t threads, int64_t participants, MapJob&
 
 }  // namespace
 
-DirtyRect drawTickBanded(WorkerPool& pool, int32_t threads, Framebuffer& framebuffer, const SegmentView& segments,
-                         const DrawState& state, BandBins& bins, const SegmentBounds* beeBounds) {
+DirtyRect drawTickParallel(WorkerPool& pool, int32_t threads, Framebuffer& framebuffer, const SegmentView& segments,
+                           const DrawState& state, ParallelDrawScratch& scratch, const SegmentBounds* beeBounds) {
     threads = std::max(threads, 1);
     const int64_t chunks = kChunksPerThread * threads;
     const int64_t boundParts = std::min<int64_t>(chunks, std::max<int64_t>(segments.count, 1));
-    MapJob job{&framebuffer, &segments, &state, &bins, {}, 0, boundParts, 0, erasesBees(segments, state),
+    ParallelDrawing job{&framebuffer, &segments, &state, &scratch, {}, 0, boundParts, 0, erasesBees(segments, state),
                std::max<int64_t>(kMinBeeChunk, segments.count / chunks)};
     SegmentBounds bounds;
     if (beeBounds) {
         bounds = *beeBounds;
     } else {
-        if (bins.partBounds.size() < size_t(boundParts)) bins.partBounds.resize(size_t(boundParts));
-        pool.parallelFor(boundParts, 1, threads, &MapJob::bounds, &job);
-        for (int64_t part = 0; part < boundParts; ++part) bounds.unite(bins.partBounds[size_t(part)]);
+        if (scratch.partBounds.size() < size_t(boundParts)) scratch.partBounds.resize(size_t(boundParts));
+        pool.parallelFor(boundParts, 1, threads, &ParallelDrawing::bounds, &job);
+        for (int64_t part = 0; part < boundParts; ++part) bounds.unite(scratch.partBounds[size_t(part)]);
     }
     job.rect = tickDirtyRect(segments, bounds, framebuffer.width(), framebuffer.height());
     if (job.rect.empty()) return job.rect;
@@ -198,18 +205,18 @@ DirtyRect drawTickBanded(WorkerPool& pool, int32_t threads, Framebuffer& framebu
     // participants; it is drawn straight into the framebuffer, where so
     // spread a swarm gives the participants few pixels in common.
     if (!state.xorDraw && job.maps < threads) {
-        drawPasses<&MapJob::eraseShared, &MapJob::drawShared>(pool, threads, threads, job);
+        drawPasses<&ParallelDrawing::eraseShared, &ParallelDrawing::drawShared>(pool, threads, threads, job);
         return job.rect;
     }
-    if (bins.mapBytes < size_t(job.maps) * mapSize) {
-        bins.maps.reset();
-        bins.mapBytes = 0;
-        bins.maps = std::make_unique_for_overwrite<uint8_t[]>(size_t(job.maps) * mapSize);
-        bins.mapBytes = size_t(job.maps) * mapSize;
+    if (scratch.mapBytes < size_t(job.maps) * mapSize) {
+        scratch.maps.reset();
+        scratch.mapBytes = 0;
+        scratch.maps = std::make_unique_for_overwrite<uint8_t[]>(size_t(job.maps) * mapSize);
+        scratch.mapBytes = size_t(job.maps) * mapSize;
     }
-    bins.offsets.build(job.mapStride);
+    scratch.offsets.build(job.mapStride);
 
-    drawPasses<&MapJob::erase, &MapJob::draw, &MapJob::merge>(pool, threads, job.maps, job);
+    drawPasses<&ParallelDrawing::erase, &ParallelDrawing::draw, &ParallelDrawing::merge>(pool, threads, job.maps, job);
     return job.rect;
 }
 

@@ -1,0 +1,33 @@
+#pragma once
+// Windows only: the one settings dialog of the process, reached by its page
+// procedures through one pointer that is set while the dialog exists.
+#include <windows.h>
+
+#include <array>
+#include <vector>
+
+#include "present/monitors.h"
+#include "settings/settings.h"
+
+namespace quillmoor {
+
+inline constexpr int pageCount = 6;
+
+struct DialogState {
+    Settings current;  // what the pages show and edit
+    HWND dialog = nullptr;
+    HWND tabs = nullptr;
+    std::array<HWND, pageCount> pages{};
+    int currentPage = 0;
+    bool loading = false;  // set while the program fills controls: no change then is an edit
+    std::vector<MonitorInfo> monitors;
+    std::array<COLORREF, 16> customColours{};  // the colour chooser's, black at first
+};
+
+// Null before the dialog starts and after it ends.
+extern DialogState* dialogState;
+
+// A control of any page by its id (ids tell their page: 1100s on the first).
+HWND pageControl(const DialogState& state, int id);
+
+}  // namespace quillmoor

@@ -1,0 +1,65 @@
+# The settings dialog's end-to-end helpers: the driver, checks of controls and
+# registry values, starting and closing the dialog. Source after lib.sh, with
+# $bin the folder of the program and its test helpers.
+main_key='HKCU\Software\Quillmoor'
+pending_key='HKCU\Software\Quillmoor\Pending'
+logfile="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/Quillmoor/diagnostic.log"
+log_text() { { tr -d '\r' <"$logfile"; } 2>/dev/null; }
+# drive ARGS...: the driver's output without carriage returns, and its exit code.
+drive() {
+    local out rc
+    out=$(wine "$bin/dialog_driver.exe" "$@" 2>/dev/null); rc=$?
+    out=${out//$'\r'/}
+    [ -n "$out" ] && printf '%s\n' "$out"
+    return $rc
+}
+# check WHAT ID FIELD VALUE: the control's field reaches the value within 10 s.
+check() {
+    local what="$1" got
+    shift
+    got=$(drive expect "$@") && pass "$what" || fail "$what: $2 of $1 is '$got', expected '$3'"
+}
+# value KEY NAME: the value as reg prints it (0x96 for a number), empty when missing.
+value() { wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | awk -v n="$2" '$1 == n { print $3 }'; }
+key_exists() { wine reg query "$1" >/dev/null 2>&1; }
+# check_value WHAT KEY NAME VALUE: polled, as a save follows a posted click.
+check_value() {
+    local got _
+    for _ in $(seq 50); do got=$(value "$2" "$3"); [ "$got" = "$4" ] && break; sleep 0.2; done
+    [ "$got" = "$4" ] && pass "$1" || fail "$1: $3 is '$got', expected '$4'"
+}
+log_has() { log_text | grep -qF -- "$1"; }
+wait_log() {  # TEXT: up to 20 s
+    local _
+    for _ in $(seq 100); do log_has "$1" && return 0; sleep 0.2; done
+    return 1
+}
+
+# open_dialog [ARGS...]: starts /c (or the given switches) with the log on and
+# waits for the dialog; sets dialog_pid.
+open_dialog() {
+    rm -f "$logfile"
+    QUILLMOOR_LOG=1 timeout 120 wine "$SCR" "${@:-/c}" >/dev/null 2>&1 &
+    dialog_pid=$!
+    drive find 30 || fail "${*:-/c}: no dialog"
+    xwin=$(xdotool search --name '^Quillmoor Settings$' 2>/dev/null | head -1)
+}
+# closed_with WHAT: the dialog process ends with exit code 0 within 10 s.
+closed_with() {
+    local rc _
+    for _ in $(seq 100); do kill -0 "$dialog_pid" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$dialog_pid" 2>/dev/null; then
+        fail "$1: still running"
+        kill "$dialog_pid" 2>/dev/null
+    fi
+    wait "$dialog_pid"; rc=$?
+    [ "$rc" -eq 0 ] && pass "$1: exit 0" || fail "$1: exit $rc"
+}
+cancel() { drive click 2; closed_with "$1"; }
+# answer_box BUTTON: prints the text of the box once it shows, then presses the button.
+answer_box() { drive box 10 && drive answer "$1"; }
+# press KEYS...: a key that closes the window can stay down for the next one.
+press() {
+    xdotool key --window "$xwin" "$@" >/dev/null 2>&1
+    xdotool keyup ${*//+/ } >/dev/null 2>&1
+}

@@ -1,0 +1,268 @@
+// The settings dialog in this process, over fixture settings and monitors:
+// what loading shows, what reading takes back, and which user actions count
+// as edits (Apply). Needs a display.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+#include "dialog/config_dialog.h"
+#include "dialog/control_ids.h"
+#include "dialog/settings_pages.h"
+
+namespace quillmoor {
+namespace {
+
+MonitorInfo fixtureMonitor(uint64_t index, int32_t left, int32_t width, int32_t height) {
+    MonitorInfo m;
+    m.index = index;
+    m.rect = {left, 0, left + width, height};
+    m.primary = index == 0;
+    m.deviceName = L"\\\\.\\DISPLAY" + std::to_wstring(index + 1);
+    return m;
+}
+
+// One dialog over the settings and two fixture monitors, for one test.
+class DialogFixture {
+public:
+    explicit DialogFixture(const Settings& settings) {
+        state.current = settings;
+        state.monitors = {fixtureMonitor(0, 0, 1920, 1080), fixtureMonitor(1, 1920, 1280, 1024)};
+        dialog = createSettingsDialog(state, nullptr);
+        if (!dialog) ADD_FAILURE() << "no dialog, error " << GetLastError();
+        ShowWindow(dialog, SW_SHOWNOACTIVATE);
+    }
+    ~DialogFixture() {
+        if (dialog) DestroyWindow(dialog);
+        dialogState = nullptr;
+        // The dialog posts the quit message that would end the next loop.
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    }
+    DialogFixture(const DialogFixture&) = delete;
+    DialogFixture& operator=(const DialogFixture&) = delete;
+
+    HWND control(int id) const { return pageControl(state, id); }
+    std::wstring text(int id) const {
+        wchar_t buffer[256] = {};
+        GetWindowTextW(control(id), buffer, 256);
+        return buffer;
+    }
+    int selection(int id) const { return int(SendMessageW(control(id), CB_GETCURSEL, 0, 0)); }
+    bool checked(int id) const { return SendMessageW(control(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+    bool enabled(int id) const { return IsWindowEnabled(control(id)) != FALSE; }
+    bool applyEnabled() const { return IsWindowEnabled(GetDlgItem(dialog, IDC_APPLY)) != FALSE; }
+    // A user's choice in a drop-down list: the selection, then its notification.
+    void choose(int id, int index) {
+        SendMessageW(control(id), CB_SETCURSEL, WPARAM(index), 0);
+        SendMessageW(GetParent(control(id)), WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), LPARAM(control(id)));
+    }
+    void click(int id) { SendMessageW(control(id), BM_CLICK, 0, 0); }
+    void type(int id, const wchar_t* value) { SetWindowTextW(control(id), value); }
+
+    DialogState state;
+    HWND dialog = nullptr;
+};
+
+TEST(SettingsDialog, LoadShowsWhatTheControlsCanAndReadTakesItBack) {
+    Settings s;
+    s.PixelScale = 12;
+    s.DisplayMode = 1;
+    s.HistoricalWidth = 2000;
+    s.HistoricalHeight = 1500;
+    s.SelectedMonitor = 3;
+    s.Seed = 3000000000u;
+    DialogFixture d(s);
+    ASSERT_NE(d.dialog, nullptr);
+    EXPECT_EQ(d.selection(IDC_PIXEL_SCALE), 8);
+    EXPECT_EQ(d.text(IDC_PIXEL_SCALE), L"8\u00D7");
+    EXPECT_EQ(d.selection(IDC_HISTORICAL_SIZE), 0);
+    EXPECT_EQ(d.selection(IDC_SELECTED_MONITOR), 1);
+    EXPECT_EQ(d.text(IDC_SEED), L"3000000000");
+    EXPECT_FALSE(d.applyEnabled());
+    EXPECT_EQ(d.state.currentPage, 0);
+
+    readControls(d.state);
+    EXPECT_EQ(d.state.current.PixelScale, 8);
+    EXPECT_EQ(d.state.current.HistoricalWidth, 0);
+    EXPECT_EQ(d.state.current.HistoricalHeight, 0);
+    EXPECT_EQ(d.state.current.SelectedMonitor, 1);
+    EXPECT_EQ(d.state.current.Seed, 3000000000u);
+
+    EXPECT_NE(d.text(IDC_DISPLAY_INFO).find(L"Monitor 2: 1280\u00D71024"), std::wstring::npos);
+    EXPECT_NE(d.text(IDC_HARDWARE_INFO).find(L"Worker threads for this profile: up to "), std::wstring::npos);
+    EXPECT_NE(d.text(IDC_ATTRIBUTION).find(L"Quillmoor 1.1.0"), std::wstring::npos);
+    wchar_t version[64] = {};
+    GetDlgItemTextW(d.dialog, IDC_VERSION, version, 64);
+    EXPECT_STREQ(version, L"Version 1.1.0");
+}
+
+struct ActionCase {
+    const char* name;
+    std::function<void(DialogFixture&)> act;
+    bool apply;  // whether the action counts as an edit
+    std::function<void(const DialogFixture&)> check;
+};
+
+TEST(SettingsDialogEdits, WhatCountsAsAnEdit) {
+    using D = DialogFixture;
+    const ActionCase cases[] = {
+        {"typing the bee count", [](D& d) { d.type(IDC_BEES, L"500"); }, true,
+         [](const D& d) {
+             EXPECT_EQ(d.state.current.Bees, 500);
+             EXPECT_NE(d.text(IDC_DISPLAY_INFO).find(L"500 bees"), std::wstring::npos);
+         }},
+        {"choosing the selected item again", [](D& d) { d.choose(IDC_DENSITY, 0); }, true, nullptr},
+        {"a tab change",
+         [](D& d) { SendMessageW(d.state.tabs, TCM_SETCURFOCUS, 3, 0); }, false,
+         [](const D& d) {
+             EXPECT_EQ(d.state.currentPage, 3);
+             EXPECT_TRUE(IsWindowVisible(d.state.pages[3]));
+             EXPECT_FALSE(IsWindowVisible(d.state.pages[0]));
+         }},
+        {"an xswarm variant enables XOR drawing unchecked, xlock unchecks it",
+         [](D& d) {
+             d.choose(IDC_VARIANT, 1);
+             EXPECT_TRUE(d.enabled(IDC_XOR_DRAW));
+             d.click(IDC_XOR_DRAW);
+             EXPECT_TRUE(d.checked(IDC_XOR_DRAW));
+             d.choose(IDC_VARIANT, 0);
+         },
+         true,
+         [](const D& d) {
+             EXPECT_FALSE(d.checked(IDC_XOR_DRAW));
+             EXPECT_FALSE(d.enabled(IDC_XOR_DRAW));
+             EXPECT_NE(d.text(IDC_SOURCE_TEXT).find(L"xlock"), std::wstring::npos);
+         }},
+        {"Remembered RGB", [](D& d) { d.click(IDC_PRESET_RGB); }, true,
+         [](const D& d) {
+             EXPECT_EQ(d.selection(IDC_COLOUR_PRESET), 1);
+             EXPECT_TRUE(d.enabled(IDC_RGB_HOLD));
+             EXPECT_FALSE(d.enabled(IDC_SATURATION));
+             EXPECT_EQ(SendMessageW(pageControl(d.state, IDC_PALETTE_LIST), LB_GETCOUNT, 0, 0), 3);
+         }},
+        {"1992 Verified on xswarm 2.3 takes its historical values",
+         [](D& d) {
+             d.choose(IDC_VARIANT, 2);
+             d.click(IDC_PRESET_VERIFIED);
+         },
+         true, [](const D& d) { EXPECT_EQ(d.text(IDC_BEES), L"20"); }},
+        {"unticking the random seed enables the seed",
+         [](D& d) { d.click(IDC_RANDOM_SEED); }, true,
+         [](const D& d) { EXPECT_TRUE(d.enabled(IDC_SEED)); }},
+        {"unticking drift disables its numbers",
+         [](D& d) { d.click(IDC_DRIFT); }, true,
+         [](const D& d) {
+             for (int id = IDC_DRIFT_EVERY; id <= IDC_DRIFT_SECONDS_SPIN; ++id) EXPECT_FALSE(d.enabled(id)) << id;
+         }},
+        {"the Manual profile enables the worker count",
+         [](D& d) { d.choose(IDC_PROFILE, 4); }, true,
+         [](const D& d) { EXPECT_TRUE(d.enabled(IDC_MANUAL_WORKERS)); }},
+        {"an arrow key beyond the range clamps",
+         [](D& d) {
+             d.type(IDC_BEES, L"2000000");
+             SendMessageW(pageControl(d.state, IDC_BEES), WM_KEYDOWN, VK_UP, 1);
+         },
+         true, [](const D& d) { EXPECT_EQ(d.text(IDC_BEES), L"1000000"); }},
+        {"a programmatic reload", [](D& d) { loadControls(d.state); }, false, nullptr},
+    };
+    for (const ActionCase& c : cases) {
+        DialogFixture d(Settings{});
+        c.act(d);
+        EXPECT_EQ(d.applyEnabled(), c.apply) << c.name;
+        if (c.check) c.check(d);
+    }
+}
+
+// A 32-bit bitmap to draw list items into; pixels read as 0x00RRGGBB.
+class ItemCanvas {
+public:
+    ItemCanvas(int width, int height) : width_(width) {
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB};
+        dc_ = CreateCompatibleDC(nullptr);
+        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&pixels_), nullptr, 0);
+        old_ = SelectObject(dc_, bitmap_);
+        std::fill(pixels_, pixels_ + width * height, marker);
+    }
+    ~ItemCanvas() {
+        SelectObject(dc_, old_);
+        DeleteObject(bitmap_);
+        DeleteDC(dc_);
+    }
+    ItemCanvas(const ItemCanvas&) = delete;
+    ItemCanvas& operator=(const ItemCanvas&) = delete;
+    HDC dc() const { return dc_; }
+    uint32_t at(int x, int y) const { return pixels_[y * width_ + x] & 0xFFFFFFu; }
+    static constexpr uint32_t marker = 0x00ABCDEF;
+
+private:
+    int width_;
+    HDC dc_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+    uint32_t* pixels_ = nullptr;
+};
+
+uint32_t systemColour(int index) {
+    const COLORREF c = GetSysColor(index);
+    return (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+}
+
+TEST(PaletteList, ItemHeightAndSwatches) {
+    Settings s;
+    s.ColorPreset = 3;
+    s.CustomPalette = {0xFF0000, 0x00FF00, 0x123456};
+    DialogFixture d(s);
+    ASSERT_NE(d.dialog, nullptr);
+    const HWND page = d.state.pages[2];
+    const HWND list = d.control(IDC_PALETTE_LIST);
+    RECT units{0, 0, 0, 11};
+    MapDialogRect(page, &units);
+    MEASUREITEMSTRUCT measure{ODT_LISTBOX, IDC_PALETTE_LIST};
+    SendMessageW(page, WM_MEASUREITEM, IDC_PALETTE_LIST, LPARAM(&measure));
+    EXPECT_EQ(int(measure.itemHeight), units.bottom);
+    EXPECT_EQ(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0), units.bottom);
+
+    const int height = units.bottom, width = 160;
+    const auto draw = [&](ItemCanvas& canvas, UINT item, UINT itemState) {
+        DRAWITEMSTRUCT entry{ODT_LISTBOX, IDC_PALETTE_LIST, item, ODA_DRAWENTIRE, itemState, list, canvas.dc(),
+                             {0, 0, width, height}, 0};
+        SendMessageW(page, WM_DRAWITEM, IDC_PALETTE_LIST, LPARAM(&entry));
+    };
+    ItemCanvas plain(width, height);
+    draw(plain, 2, 0);
+    const int swatchRight = 2 + 2 * (height - 4);
+    EXPECT_EQ(plain.at(2 + (height - 4), height / 2), 0x123456u) << "swatch centre";
+    EXPECT_EQ(plain.at(2, height / 2), systemColour(COLOR_WINDOWTEXT)) << "swatch frame";
+    EXPECT_EQ(plain.at(swatchRight - 1, height / 2), systemColour(COLOR_WINDOWTEXT)) << "swatch frame";
+    EXPECT_EQ(plain.at(width - 1, 0), systemColour(COLOR_WINDOW));
+    EXPECT_EQ(plain.at(1, 1), systemColour(COLOR_WINDOW));
+
+    ItemCanvas selected(width, height);
+    draw(selected, 0, ODS_SELECTED);
+    EXPECT_EQ(selected.at(2 + (height - 4), height / 2), 0xFF0000u);
+    EXPECT_EQ(selected.at(width - 1, 0), systemColour(COLOR_HIGHLIGHT));
+
+    ItemCanvas none(width, height);
+    draw(none, UINT(-1), ODS_FOCUS);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) ASSERT_EQ(none.at(x, y), ItemCanvas::marker) << x << "," << y;
+}
+
+TEST(SettingsDialogKeys, PagesCycleBothWays) {
+    EXPECT_EQ(pageForKey(0, VK_TAB, true, true), 5);
+    EXPECT_EQ(pageForKey(5, VK_NEXT, true, false), 0);
+    EXPECT_EQ(pageForKey(2, VK_TAB, true, false), 3);
+    EXPECT_EQ(pageForKey(2, VK_PRIOR, true, false), 1);
+    EXPECT_EQ(pageForKey(2, VK_TAB, false, false), -1);
+    EXPECT_EQ(pageForKey(2, VK_RETURN, true, false), -1);
+}
+
+}  // namespace
+}  // namespace quillmoor
