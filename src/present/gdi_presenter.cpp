@@ -86,6 +86,18 @@ private:
         std::memset(bits_ + size_t(y1) * rowPixels, 0, size_t(dibHeight_ - y1) * rowPixels * 4);
     }
 
+    // Where window pixels are kept in memory that the display server reads
+    // later (Wine), they go to the screen when some thread of the process
+    // next looks at its message queue. Left to the UI thread, that look can
+    // come while this thread writes the next frame, and the screen keeps a
+    // frame torn between two ticks until the look after; looking here, right
+    // after the copy, shows the whole frame now. This thread has no windows,
+    // so the look finds nothing and changes nothing.
+    static void showNow() {
+        MSG message;
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+    }
+
     // The memory DC was created after the DIB, so it goes first.
     void releaseBitmap() {
         if (memoryDc_ && previousBitmap_) SelectObject(memoryDc_.get(), previousBitmap_);
@@ -185,6 +197,7 @@ PresentResult GdiPresenter::present(const Engine& engine, const DirtyRect& dirty
         needsFull_ = true;
         return PresentResult::Occluded;
     }
+    showNow();
     return PresentResult::Ok;
 }
 

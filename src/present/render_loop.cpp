@@ -1,6 +1,7 @@
 #include "present/render_loop.h"
 
 #include <algorithm>
+#include <array>
 #include <exception>
 #include <optional>
 
@@ -47,6 +48,7 @@ public:
             while (frame()) {
             }
             if (recording_) endRecording(true, false);
+            logStop();
         }
         presenter_.reset();
         engine_.reset();
@@ -257,6 +259,19 @@ private:
         platform_.log(L"capture " + path + L": " + (written ? L"ok" : L"FAILED"));
     }
 
+    // What the screen was left showing, newest first, for whoever compares
+    // a picture of it taken shortly before with a capture.
+    void logStop() {
+        std::wstring line = prefix_ + L"stopped after " + number(int64_t(engine_->swarm().tick())) + L" ticks";
+        const int64_t now = platform_.now();
+        for (size_t i = 0; i < shownCount_; ++i) {
+            const ShownFrame& frame = shown_[(shownNext_ + shown_.size() - 1 - i) % shown_.size()];
+            line += (i == 0 ? L"; shown last: tick " : L", tick ") + number(int64_t(frame.tick)) + L" " +
+                    number((now - frame.at) * 1000 / frequency_) + L" ms before";
+        }
+        platform_.log(line);
+    }
+
     void present() {
         const int64_t before = platform_.now();
         const PresentResult result = presenter_->present(*engine_, dirty_, redrawPending_);
@@ -268,6 +283,9 @@ private:
             case PresentResult::Ok:
                 dirty_ = {};
                 redrawPending_ = false;
+                shown_[shownNext_] = {engine_->swarm().tick(), after};
+                shownNext_ = (shownNext_ + 1) % shown_.size();
+                shownCount_ = std::min(shownCount_ + 1, shown_.size());
                 break;
             case PresentResult::Occluded:
                 dirty_ = {};
@@ -312,6 +330,13 @@ private:
     DirtyRect dirty_{};
     const int64_t recordingTickLimit_ = int64_t(maxRecordingSeconds) * std::max(1, config_.settings.TickRateHz);
     std::unique_ptr<Recording> recording_;  // after the engine: finished while the engine exists
+    struct ShownFrame {
+        uint64_t tick = 0;
+        int64_t at = 0;  // the counter when its present returned
+    };
+    std::array<ShownFrame, 8> shown_{};  // the latest frames shown, a ring
+    size_t shownNext_ = 0;
+    size_t shownCount_ = 0;
 };
 
 }  // namespace

@@ -102,12 +102,13 @@ steady_screen() {
 }
 
 # matches_capture SCREEN AREA SEED: some /capture of AREA's size with SEED and
-# 1 to 20 ticks equals that part of the screenshot; prints the tick count, or
+# 1 to 20 ticks (at the saver's one tick a second, on which the drift's timing
+# depends) equals that part of the screenshot; prints the tick count, or
 # on failure the closest tick count and how many pixels differ there.
 matches_capture() {
     local shot="$1" area="$2" seed="$3" size="${2%%+*}" want ticks png crop differ best=-1 closest=0
     want=$(crop_pixels "$shot" "$area")
-    reg_replace "$main_key" RandomSeed=0 Seed="$seed"
+    reg_replace "$main_key" RandomSeed=0 Seed="$seed" TickRateHz=1
     png="$work/capture.png"
     crop="$work/crop.png"
     convert "$shot" -crop "$area" +repage "$crop"
@@ -119,4 +120,58 @@ matches_capture() {
     done
     echo "closest: $best pixels differ from $closest ticks"
     return 1
+}
+
+# The time of day in seconds, on the log's clock.
+now_seconds() { date +%H:%M:%S.%N | awk -F: '{ printf "%.3f\n", $1 * 3600 + $2 * 60 + $3 }'; }
+
+# shots_then_close COUNT: COUNT screenshots $work/shot-N.xwd (ImageMagick reads
+# them as xwd:FILE) one after the other, each with the times just before and
+# after it in shot_from[N] and shot_to[N]; then a key closes the saver (the
+# caller waits for the exit). Their moments fall on every part of a second.
+shots_then_close() {
+    local n
+    for n in $(seq "$1"); do
+        [ "$n" -gt 1 ] && sleep 0.15
+        shot_from[n]=$(now_seconds)
+        xwd -root -silent >"$work/shot-$n.xwd"  # one quick grab of the whole screen
+        shot_to[n]=$(now_seconds)
+    done
+    xdotool key space
+}
+
+# shown_during SURFACE FROM TO: the tick the surface showed while a screenshot
+# was taken between FROM and TO (seconds of the day), read from its stop line,
+# which lists the latest frames shown and how long before the stop; nothing
+# when a frame was shown less than 0.3 s before FROM or during the screenshot
+# (the screen may not have had it yet), or the line does not reach back so far.
+shown_during() {
+    tr -d '\r' <"$(log_file)" | grep "\] surface $1: stopped after " | tail -1 |
+        awk -v from="$2" -v to="$3" '{
+            split($2, t, ":"); stop = t[1] * 3600 + t[2] * 60 + t[3]
+            line = $0
+            while (match(line, /tick [0-9]+ [0-9]+ ms before/)) {
+                split(substr(line, RSTART, RLENGTH), f, " ")
+                line = substr(line, RSTART + RLENGTH)
+                at = stop - f[3] / 1000
+                if (at - to > 43200) at -= 86400; else if (from - at > 43200) at += 86400
+                if (at > to) continue
+                if (at >= from - 0.3) exit
+                print f[2]; exit
+            }
+        }'
+}
+
+# capture_difference SCREEN AREA SEED TICKS: how many pixels of that part of
+# the screenshot differ from /capture of AREA's size with SEED after TICKS
+# ticks at one tick a second.
+capture_difference() {
+    local shot="$1" area="$2" seed="$3" ticks="$4" png="$work/capture-$3-$4.png"
+    if [ ! -f "$png" ]; then
+        reg_replace "$main_key" RandomSeed=0 Seed="$seed" TickRateHz=1 || return 1
+        timeout 60 wine "$SCR" "/capture:Z:${png//\//\\}" "/size:${area%%+*}" "/ticks:$ticks" >/dev/null 2>&1 ||
+            { echo "no capture"; return 1; }
+    fi
+    convert "$shot" -crop "$area" +repage "$work/crop.png"
+    compare -metric AE "$work/crop.png" "$png" null: 2>&1 | cut -d' ' -f1
 }

@@ -13,38 +13,35 @@ second=1280x1024+1920+0
 outside=1280x56+1920+1024  # below the second monitor: no monitor there
 
 # -- each monitor its own swarm: seed + 7919 x surface index, per back end.
-# Two steady screenshots a second apart: under Wine two windows drawn at once
-# now and then keep a stale pixel or two of a tick on the screen (never seen
-# with one window), so one of the two must equal the capture.
-# monitor_matches NAME AREA SEED SHOTS...
-monitor_matches() {
-    local name="$1" area="$2" seed="$3" shot ticks number=0; shift 3
-    for shot in "$@"; do
-        number=$((number + 1))
-        if ticks=$(matches_capture "$shot" "$area" "$seed"); then
-            pass "$name is the capture of seed $seed at $ticks ticks (screenshot $number)"
-            return
-        fi
-        echo "note: $name, screenshot $number: $ticks"
+# Each monitor's part of one screenshot is, pixel for pixel, /capture of the
+# tick that monitor showed then, as its surface's stop line tells.
+# monitor_is_capture NAME SURFACE AREA SEED SHOTS: the first screenshot whose tick is known decides.
+monitor_is_capture() {
+    local name="$1" surface="$2" area="$3" seed="$4" shots="$5" n tick differ
+    for n in $(seq "$shots"); do
+        tick=$(shown_during "$surface" "${shot_from[n]}" "${shot_to[n]}")
+        [ -n "$tick" ] && break
     done
-    fail "$name matches no capture of seed $seed"
+    if [ -z "$tick" ]; then
+        fail "$name: the tick of no screenshot is known; screenshots at$(printf ' %s' "${shot_from[@]}"), $(tr -d '\r' <"$(log_file)" | grep "surface $surface: stopped" | cut -d' ' -f2-)"
+        return
+    fi
+    differ=$(capture_difference "xwd:$work/shot-$n.xwd" "$area" "$seed" "$tick")
+    [ "$differ" = 0 ] && pass "$name is the capture of seed $seed at tick $tick (screenshot $n)" ||
+        fail "$name: $differ pixels differ from the capture of seed $seed at tick $tick (screenshot $n)"
 }
 for backend in 2 1; do
     reg_replace "$main_key" RandomSeed=0 Seed=$seed TickRateHz=1 Backend=$backend
     start_saver 2 || continue
     sleep 2
-    steady_screen "$work/two-$backend-a.png" "$first" "$second"; steady=$?
-    sleep 1
-    steady_screen "$work/two-$backend-b.png" "$first" "$second" || steady=1
-    xdotool key space
+    shots_then_close 8
     expect_close "backend $backend, two monitors" key
     presented_with "backend $backend, two monitors" $backend
-    [ "$steady" -eq 0 ] || { fail "backend $backend: no steady swarms on both monitors"; continue; }
-    monitor_matches "backend $backend: monitor 1" "$first" $seed "$work/two-$backend-a.png" "$work/two-$backend-b.png"
-    monitor_matches "backend $backend: monitor 2" "$second" $((seed + 7919)) "$work/two-$backend-a.png" "$work/two-$backend-b.png"
-    [ "$(only_colour "$work/two-$backend-a.png" "$outside")" = "$root_colour" ] &&
+    monitor_is_capture "backend $backend: monitor 1" 0 "$first" $seed 8
+    monitor_is_capture "backend $backend: monitor 2" 1 "$second" $((seed + 7919)) 8
+    [ "$(only_colour "xwd:$work/shot-1.xwd" "$outside")" = "$root_colour" ] &&
         pass "backend $backend: outside the monitors the desktop shows" ||
-        fail "backend $backend: outside the monitors: $(only_colour "$work/two-$backend-a.png" "$outside" | xargs)"
+        fail "backend $backend: outside the monitors: $(only_colour "xwd:$work/shot-1.xwd" "$outside" | xargs)"
 done
 
 # moving_screens A B AREA...: screenshot A, then B a second (a tick) or more

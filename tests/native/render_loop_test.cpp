@@ -85,6 +85,7 @@ public:
     std::function<bool()> vblank;
     std::function<void(int64_t ms)> onWakeWait;
     std::function<void(const PresentRecord&)> onPresent;
+    std::function<void(int32_t width, int32_t height)> onResize;
 
     std::vector<PresenterKind> created;
     std::vector<std::pair<int32_t, int32_t>> initSizes;
@@ -189,6 +190,7 @@ bool FakePresenter::init(WindowHandle, int32_t width, int32_t height, bool) {
 
 bool FakePresenter::resize(int32_t width, int32_t height) {
     platform_.resizes.emplace_back(width, height);
+    if (platform_.onResize) platform_.onResize(width, height);
     return script_.resizeOk;
 }
 
@@ -428,6 +430,25 @@ TEST_F(RenderLoopTest, SizesPublishedTogetherEndOnTheLast) {
     EXPECT_EQ(platform.resizes, (std::vector<std::pair<int32_t, int32_t>>{{90, 70}}));
     EXPECT_EQ(platform.presents.back().logicalWidth, 45);
     EXPECT_EQ(platform.presents.back().logicalHeight, 35);
+}
+
+// The window changes size again while the presenter follows the first change:
+// the later size is followed too, by the next frame.
+TEST_F(RenderLoopTest, ASizePublishedDuringAResizeIsFollowedNext) {
+    platform.onPresent = [&](const PresentRecord&) {
+        if (platform.presents.size() == 2) channel.setClientSize(100, 50, 96);
+    };
+    platform.onResize = [&](int32_t width, int32_t) {
+        if (width == 100) channel.setClientSize(90, 70, 96);
+    };
+    runFor(0.2);
+    EXPECT_EQ(platform.resizes, (std::vector<std::pair<int32_t, int32_t>>{{100, 50}, {90, 70}}));
+    ASSERT_GE(platform.presents.size(), 5u);
+    EXPECT_EQ(platform.presents[2].logicalWidth, 100);
+    EXPECT_TRUE(platform.presents[3].full);
+    EXPECT_EQ(platform.presents[3].logicalWidth, 90);
+    EXPECT_EQ(platform.presents.back().logicalWidth, 90);
+    EXPECT_EQ(platform.presents.back().logicalHeight, 70);
 }
 
 // Intervals of the vertical blank, and the slack each one gives: half the
@@ -728,9 +749,32 @@ TEST_F(RenderLoopTest, StopDuringTheRecreationWaitEndsItAndRecreatesOnce) {
     EXPECT_EQ(channel.presenterName(), L"Direct3D 11");
 }
 
+// The last line says how many ticks ran and which of them the screen showed
+// last, newest first, and since when: a frame that was not shown does not count.
+TEST_F(RenderLoopTest, TheStopLineNamesTheLatestFramesShown) {
+    PresenterScript s;
+    s.results.assign(10, PresentResult::Ok);
+    s.results.push_back(PresentResult::Occluded);
+    platform.scripts = {s};
+    platform.onPresent = [&](const PresentRecord&) {
+        if (platform.presents.size() == 11) channel.requestStop();
+    };
+    runFor(10.0);
+    ASSERT_EQ(platform.presents.size(), 11u);
+    std::wstring expected = L"surface 0: stopped after 11 ticks; shown last: ";
+    for (size_t i = 9; i >= 2; --i) {  // the eight latest shown
+        const PresentRecord& shown = platform.presents[i];
+        expected += (i == 9 ? L"tick " : L", tick ") + std::to_wstring(shown.tick) + L" " +
+                    std::to_wstring((platform.clock - shown.time) * 1000 / platform.freq) + L" ms before";
+    }
+    EXPECT_EQ(platform.logs.back(), expected);
+    EXPECT_NE(expected.find(L"tick 10 16 ms before, tick 9 33 ms before"), std::wstring::npos) << "60 ticks a second";
+}
+
 TEST_F(RenderLoopTest, StopBeforeTheFirstFramePresentsNothing) {
     channel.requestStop();
     runFor(1.0);
+    EXPECT_EQ(platform.logs.back(), L"surface 0: stopped after 0 ticks");
     EXPECT_TRUE(platform.presents.empty());
     EXPECT_FALSE(channel.failed());
     EXPECT_EQ(platform.created, kinds({D3D}));

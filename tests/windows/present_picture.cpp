@@ -1,11 +1,12 @@
 // Shows an engine's frame through one presenter in a popup at the top-left
 // corner of the screen, for a script that compares the screen with /capture.
-//   present_picture BACKEND WIDTH HEIGHT TICKS [batch=N] [recolour=BG,WASP] [resize=W,H] [dpi=N] [quit]
+//   present_picture BACKEND WIDTH HEIGHT TICKS [batch=N] [overhang] [recolour=BG,WASP] [resize=W,H] [dpi=N] [quit]
 // BACKEND is gdi, d3d11 or d3d11-10_0 (feature level 10_0 only). The engine runs
 // TICKS ticks of the stored settings at 96 DPI (or N) with the Seed setting. Without
 // batch it presents once, at the end, with an empty rectangle (the first frame
 // after init must be full anyway); with batch=N after every N ticks with their
-// rectangle. recolour then reconfigures with other background and wasp colours,
+// rectangle; overhang widens the last batch's rectangle past every edge of the
+// framebuffer, as a caller's rectangle may be. recolour then reconfigures with other background and wasp colours,
 // runs the same ticks and presents an empty rectangle; resize changes the
 // window and the engine, runs one tick and presents its rectangle. Prints
 // "presented scale offsetX offsetY logicalWidth logicalHeight" and keeps the
@@ -41,6 +42,7 @@ struct Options {
     int32_t batch = 0;
     uint32_t background = 0, wasp = 0;
     bool recolour = false;
+    bool overhang = false;
     int32_t resizeWidth = 0, resizeHeight = 0;
     bool quit = false;
     int32_t dpi = 96;
@@ -48,6 +50,7 @@ struct Options {
 
 bool parseOption(const std::wstring& arg, Options& options) {
     if (arg == L"quit") return options.quit = true;
+    if (arg == L"overhang") return options.overhang = true;
     if (std::swscanf(arg.c_str(), L"dpi=%d", &options.dpi) == 1) return options.dpi > 0;
     if (std::swscanf(arg.c_str(), L"batch=%d", &options.batch) == 1) return options.batch > 0;
     if (std::swscanf(arg.c_str(), L"recolour=%x,%x", &options.background, &options.wasp) == 2)
@@ -81,8 +84,13 @@ int run(int argc, wchar_t** argv) {
             engine.runTicks(ticks);
             return true;
         }
-        for (int32_t done = 0; done < ticks; done += options.batch)
-            if (!presentOk(*presenter, engine, engine.runTicks(std::min(options.batch, ticks - done)))) return false;
+        for (int32_t done = 0; done < ticks; done += options.batch) {
+            const int32_t count = std::min(options.batch, ticks - done);
+            DirtyRect dirty = engine.runTicks(count);
+            if (options.overhang && done + count == ticks && !dirty.empty())
+                dirty = {dirty.x0 - width, dirty.y0 - height, dirty.x1 + width, dirty.y1 + height};
+            if (!presentOk(*presenter, engine, dirty)) return false;
+        }
         return true;
     };
     if (!runAll(options.batch > 0) || !presentOk(*presenter, engine, {})) return 1;

@@ -132,6 +132,8 @@ picture_case historical-1080 DisplayMode=1              1920 1080  300    batch=
 picture_case historical-800  DisplayMode=1              1280 800   300    batch=3
 picture_case crossing-3      "PixelScale=3 $crossing"   600 450    600    batch=2
 picture_case crossing-1      "$crossing"                640 400    600    batch=1
+# The last rectangle reaches past every edge of the framebuffer: it is clipped, not dropped.
+picture_case overhang        PixelScale=2               800 600    300    batch=3 overhang
 # 144 DPI doubles the pixels as PixelScale 2 does at 96 DPI, the capture's.
 capture_settings=PixelScale=2 picture_case dpi-144 - 1000 700 300 batch=2 dpi=144
 # A palette change with an empty rectangle repaints everything.

@@ -236,8 +236,37 @@ Footprint footprint() {
             UniqueModule::liveCount(), comLiveCount()};
 }
 
+// Wine's Direct3D 11 device runs a command-stream thread that is told to end
+// when the device goes and ends a moment later, on a busy machine after the
+// next device was made. The count is therefore read once it settles: the same
+// for 100 ms (at most 10 s), the least seen while polling.
+int32_t settledThreadCount() {
+    int32_t least = threadCount(), last = least, same = 0;
+    for (int32_t poll = 0; poll < 1000 && same < 10; ++poll) {
+        Sleep(10);
+        const int32_t now = threadCount();
+        same = now == last ? same + 1 : 0;
+        last = now;
+        least = std::min(least, now);
+    }
+    return least;
+}
+
+// The thread count once it is at most `limit`, polled for at most 10 s; else the last count.
+int32_t threadsWithin(int32_t limit) {
+    int32_t now = threadCount();
+    for (int32_t poll = 0; poll < 1000 && now > limit; ++poll) {
+        Sleep(10);
+        now = threadCount();
+    }
+    return now;
+}
+
 // Creates, presents a full frame and a rectangle, and destroys, `cycles` times;
-// the first tenth warms up, then nothing may grow.
+// the first tenth warms up, then nothing may grow. Threads are judged between
+// a third and the end of the cycles: a thread a presenter left behind would
+// add twice as many as the first third made, where a thread that ends late
+// adds one for a while.
 void expectFlatCycles(const wchar_t* backend, int32_t cycles, int64_t slackBytes) {
     test::PopupWindow window(320, 240);
     Engine engine;
@@ -248,15 +277,24 @@ void expectFlatCycles(const wchar_t* backend, int32_t cycles, int64_t slackBytes
         ASSERT_EQ(presenter->present(engine, {}, true), PresentResult::Ok);
         ASSERT_EQ(presenter->present(engine, engine.runTicks(1), false), PresentResult::Ok);
     };
+    auto run = [&](int32_t count) {
+        for (int32_t i = 0; i < count; ++i) {
+            ASSERT_NO_FATAL_FAILURE(cycle());
+            test::pumpMessages();
+        }
+    };
+    const int32_t warmUp = cycles / 10, third = cycles / 3;
     const Footprint before = footprint();
-    for (int32_t i = 0; i < cycles / 10; ++i) ASSERT_NO_FATAL_FAILURE(cycle());
+    ASSERT_NO_FATAL_FAILURE(run(warmUp));
     const Footprint warm = footprint();
-    for (int32_t i = cycles / 10; i < cycles; ++i) {
-        ASSERT_NO_FATAL_FAILURE(cycle());
-        test::pumpMessages();
-    }
+    ASSERT_NO_FATAL_FAILURE(run(third - warmUp));
+    const int32_t threadsAtAThird = settledThreadCount();
+    ASSERT_NO_FATAL_FAILURE(run(cycles - third));
+    constexpr int32_t endingLate = 1;
+    const int32_t threadsAtTheEnd = threadsWithin(threadsAtAThird + endingLate);
+    EXPECT_LE(threadsAtTheEnd, threadsAtAThird + endingLate)
+        << "threads before the cycles " << before.threads << ", after " << third << " cycles " << threadsAtAThird;
     const Footprint after = footprint();
-    EXPECT_LE(after.threads, warm.threads) << "threads before " << before.threads;
     EXPECT_LT(after.committed - warm.committed, slackBytes) << "committed bytes after the warm-up " << warm.committed;
     EXPECT_EQ(after.gdiObjects, before.gdiObjects);
     EXPECT_EQ(after.memoryDcs, before.memoryDcs);
