@@ -262,12 +262,12 @@ private:
     // What the screen was left showing, newest first, for whoever compares
     // a picture of it taken shortly before with a capture.
     void logStop() {
-        std::wstring line = prefix_ + L"stopped after " + number(int64_t(engine_->swarm().tick())) + L" ticks";
+        std::wstring line = prefix_ + L"stopped after " + decimal(int64_t(engine_->swarm().tick())) + L" ticks";
         const int64_t now = platform_.now();
         for (size_t i = 0; i < shownCount_; ++i) {
             const ShownFrame& frame = shown_[(shownNext_ + shown_.size() - 1 - i) % shown_.size()];
-            line += (i == 0 ? L"; shown last: tick " : L", tick ") + number(int64_t(frame.tick)) + L" " +
-                    number((now - frame.at) * 1000 / frequency_) + L" ms before";
+            line += (i == 0 ? L"; shown last: tick " : L", tick ") + decimal(int64_t(frame.tick)) + L" " +
+                    decimal((now - frame.at) * 1000 / frequency_) + L" ms before";
         }
         platform_.log(line);
     }
