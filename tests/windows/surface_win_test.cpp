@@ -210,7 +210,11 @@ TEST_P(SurfaceTest, AHundredSurfacesLeaveTheThreadCountFlat) {
             EXPECT_EQ(threadsOfThisProcess(), threadsBefore + 1);
         }
     }
-    EXPECT_EQ(threadsOfThisProcess(), threadsBefore);
+    // Wine's Direct3D 11 ends a device's command-stream thread a moment after
+    // the device is released: polled until the count is back, which a thread
+    // left behind by each surface would never be.
+    EXPECT_TRUE(pumpUntil([&] { return threadsOfThisProcess() == threadsBefore; }, 10s))
+        << threadsOfThisProcess() << " threads, " << threadsBefore << " before";
     EXPECT_EQ(UniqueHandle::liveCount(), handlesBefore);
 }
 
