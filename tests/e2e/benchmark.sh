@@ -92,13 +92,14 @@ grep '^| GDI |' <<<"$presentation" | awk -F' \\| ' '$6 != "n/a" { bad = 1 } END 
 grep -q '^Direct3D presents through a flip-model swap chain' "$out" && pass "closing paragraph" || fail "no closing paragraph"
 ! grep -qiw 'inf\|nan' "$out" && pass "no inf or nan" || fail "inf or nan: $(grep -iw 'inf\|nan' "$out")"
 
-# The /cpu runs go at once, beside a windowed one, which also shows that
-# benchmarks started together all finish. The windowed run's status is polled
-# meanwhile; a fast step may come and go between two polls, but those seen
-# must come in the order of the run and end with "Finished.".
+# The /cpu runs go at once, beside a windowed /quick one, which also shows
+# that benchmarks started together all finish. The windowed run's status is
+# polled meanwhile; a fast step may come and go between two polls, but those
+# seen must come in the order of the run and end with "Finished.". A click on
+# the presentation window once its first row is done ends that section early.
 driver() { timeout 60 wine "$bin/report_driver.exe" "$@" 2>/dev/null; }
 caption='Quillmoor — Benchmark'
-timeout 600 wine "$SCR" /benchmark /quick /cpu >/dev/null 2>&1 &
+timeout 600 wine "$SCR" /benchmark /quick >/dev/null 2>&1 &
 windowed=$!
 (
     last=
@@ -109,6 +110,11 @@ windowed=$!
     done
 ) >"$work/statuses" &
 poller=$!
+(
+    timeout 620 wine "$bin/report_driver.exe" wait-status "$caption" 'Presentation: Direct3D 11 100 bees done' 600 \
+        >/dev/null 2>&1 && xdotool mousemove 960 540 click 1
+) &
+clicker=$!
 cpu="$work/cpu.md"
 mkdir "$work/folder"
 start "$cpu" /cpu
@@ -121,26 +127,39 @@ await
     fail "/out: into a missing folder: exit ${rcs[1]}, $(ls -R "$work/missing" 2>&1)"
 [ "${rcs[2]}" -eq 2 ] && [ -d "$work/folder" ] && [ -z "$(ls -A "$work/folder")" ] &&
     pass "/out: onto a folder: exit 2, the folder untouched" || fail "/out: onto a folder: exit ${rcs[2]}"
-# Only the windowed run's report window may have shown.
-others=$(tr '|' '\n' <<<"$seen" | sed '/^$/d' | sort -u | grep -vx "[0-9]* $caption")
-[ "$(tr '|' '\n' <<<"$seen" | grep -x "[0-9]* $caption" | sort -u | wc -l)" -le 1 ] && [ -z "$others" ] &&
-    pass "/out: runs: no window" || fail "windows seen: $seen"
+# Only the windowed run's two windows may have shown, one of each.
+names=$(tr '|' '\n' <<<"$seen" | sed '/^$/d' | sort -u)
+[ -z "$(grep -vx "[0-9]* \($caption\|Quillmoor benchmark\)" <<<"$names")" ] &&
+    [ -z "$(sed 's/^[0-9]* //' <<<"$names" | sort | uniq -d)" ] && pass "/out: runs: no window" || fail "windows seen: $seen"
 
 wait "$poller"
 ranks=$(awk -v bees='25 100 500 1000 10000 100000' '
     BEGIN { n = split(bees, b, " "); for (i = 1; i <= n; ++i) at[b[i]] = i
         split("Running…|Bee-step kernels…|Palette expansion kernels…|Bee-step scaling…", t, "|")
         for (i in t) rank[t[i]] = i
-        rank["Raster scaling…"] = 11; rank["Profiles…"] = 18; rank["Scheduling overhead…"] = 19
-        rank["Done."] = 20; rank["Finished."] = 21 }
+        rank["Raster scaling…"] = 11; rank["Profiles…"] = 18; rank["Scheduling overhead…"] = 19; rank["Done."] = 20
+        rank["Presentation (the screen shows the swarm for a few seconds)…"] = 21; rank["Finished."] = 23 }
     $0 in rank { print rank[$0]; next }
     match($0, /^3\. Bee simulation scaling across threads: [0-9]+ bees done$/) { split($0, w, ": "); print 4 + at[w[2] + 0]; next }
     match($0, /^4\. Rasterisation scaling across threads \(horizontal bands\): [0-9]+ bees done$/) {
         split($0, w, ": "); print 11 + at[w[2] + 0]; next }
+    /^Presentation: (Direct3D 11|GDI) [0-9]+ bees done$/ { print 22; next }
     { print "unknown" }' "$work/statuses" | tr '\n' ' ')
-[[ $ranks != *unknown* ]] && sort -cn <(tr ' ' '\n' <<<"${ranks% }") 2>/dev/null && [[ " $ranks" == *" 18 "* ]] && [[ $ranks == *" 21 " ]] &&
-    [ "$(tr ' ' '\n' <<<"$ranks" | sort | uniq -d)" = "" ] &&
+[[ $ranks != *unknown* ]] && sort -cn <(tr ' ' '\n' <<<"${ranks% }") 2>/dev/null && [[ " $ranks" == *" 18 "* ]] &&
+    [[ $ranks == *" 23 " ]] && [ "$(tr ' ' '\n' <<<"$ranks" | grep -vx 22 | sort | uniq -d)" = "" ] &&
     pass "windowed: progress texts in order, then Finished." || fail "windowed: statuses $(tr '\n' '|' <"$work/statuses")"
+
+wait "$clicker" && pass "clicked after the first presentation row" || fail "no click: the first row's status did not show"
+report=$(driver text "$caption" | tr -d '\r')
+presentation=$(awk '/^## 8\. / { on = 1; next } on && /^\| / && !/^\| (Backend|---)/' <<<"$report")
+[ "$(grep -c '^| (aborted by a click) | | | | | | |$' <<<"$presentation")" -eq 1 ] &&
+    [ "$(tail -1 <<<"$presentation")" = '| (aborted by a click) | | | | | | |' ] &&
+    [ "$(grep -c '^| \(Direct3D 11\|GDI\) |' <<<"$presentation")" -ge 1 ] && [ "$(grep -c . <<<"$presentation")" -le 6 ] &&
+    pass "the click: one aborted line after the rows done" || fail "presentation rows after the click: $presentation"
+grep -q '^Direct3D presents through a flip-model swap chain' <<<"$report" && ! grep -qiw 'inf\|nan' <<<"$report" &&
+    pass "the click: closing paragraph, no inf or nan" || fail "report after the click: $(tail -5 <<<"$report")"
+[ -z "$(xdotool search --name '^Quillmoor benchmark$' 2>/dev/null)" ] && pass "the click: the presentation window is gone" ||
+    fail "the presentation window is still there"
 driver end "$caption" 60 >/dev/null && wait "$windowed" 2>/dev/null; kill -0 "$windowed" 2>/dev/null &&
     fail "the windowed run did not end" || pass "the windowed run ended"
 finish
