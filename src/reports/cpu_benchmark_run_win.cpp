@@ -11,6 +11,7 @@
 #include "reports/cpu_benchmark.h"
 #include "reports/cpu_benchmark_run.h"
 #include "reports/process_meters.h"
+#include "sched/parallel_draw.h"
 #include "sched/parallel_step.h"
 #include "sched/worker_pool.h"
 
@@ -148,7 +149,7 @@ double scalingCell(bool raster, int32_t bees, int32_t threads, BeeKernelFn kerne
     swarm.init(benchmarkSwarm(largeWidth, largeHeight, bees));
     Framebuffer frame(largeWidth, largeHeight);
     const DrawState state = benchmarkDrawState();
-    BandBins bins;
+    ParallelDrawScratch scratch;
     double phaseSeconds = 0.0;
     const auto timed = [&](auto&& phase) {
         const double start = wallSeconds();
@@ -161,7 +162,7 @@ double scalingCell(bool raster, int32_t bees, int32_t threads, BeeKernelFn kerne
         if (threads == 1)
             drawTick(frame, swarm.segments(), state, 0, frame.height());
         else
-            drawTickBanded(pool, threads, frame, swarm.segments(), state, bins);
+            drawTickParallel(pool, threads, frame, swarm.segments(), state, scratch);
     };
     const auto tick = [&](bool count) {
         if (raster) {

@@ -8,6 +8,7 @@
 #include "common/folders.h"
 #include "common/system_text.h"
 #include "common/win_owners.h"
+#include "present/monitors_win.h"
 #include "reports/diagnostics_report.h"
 #include "sched/create_scheduler.h"
 #include "sched/worker_pool.h"

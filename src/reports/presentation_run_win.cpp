@@ -6,7 +6,7 @@
 #include <atomic>
 #include <memory>
 
-#include "present/monitors.h"
+#include "present/monitors_win.h"
 #include "present/surface.h"
 #include "reports/presentation_benchmark.h"
 #include "reports/process_meters.h"
