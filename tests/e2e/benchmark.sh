@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # /benchmark /quick written to a file: the processor sections with their rows
-# and numbers, the presentation section on the display, and /cpu without it.
+# and numbers, the presentation section on the display, and /cpu without it;
+# /out: paths that cannot be written; the progress texts of a windowed run.
 . "$(dirname "$0")/lib.sh"
 bin=$(dirname "$SCR")
 qm_display_up 1920x1080
@@ -8,20 +9,31 @@ qm_prefix_up
 work=$(mktemp -d)
 trap 'rm -rf "$work"; e2e_cleanup' EXIT
 
-# bench FILE ARGS...: /benchmark /quick ARGS /out:FILE; sets rc, and seen to
-# the names of the program's windows that appeared meanwhile.
-bench() {
+# start FILE ARGS...: /benchmark /quick ARGS /out:FILE in the background.
+# await: waits for the runs started; rcs holds their exit codes in that order,
+# seen the program's windows ("id name|") that appeared meanwhile.
+pids=()
+start() {
     local out="$1"; shift
     timeout 600 wine "$SCR" /benchmark /quick "$@" "/out:$(winepath -w "$out" 2>/dev/null)" >/dev/null 2>&1 &
-    local pid=$! w
-    seen=
-    while kill -0 "$pid" 2>/dev/null; do
-        for w in $(xdotool search --name '^Quillmoor' 2>/dev/null); do seen+="$(xdotool getwindowname "$w" 2>/dev/null)|"; done
-        sleep 0.2
-    done
-    wait "$pid"
-    rc=$?
+    pids+=($!)
 }
+await() {
+    local pid w
+    seen= rcs=()
+    for pid in "${pids[@]}"; do
+        while kill -0 "$pid" 2>/dev/null; do
+            for w in $(xdotool search --name '^Quillmoor' 2>/dev/null); do
+                seen+="$w $(xdotool getwindowname "$w" 2>/dev/null)|"
+            done
+            sleep 0.2
+        done
+        wait "$pid"
+        rcs+=($?)
+    done
+    pids=()
+}
+bench() { start "$@"; await; rc=${rcs[0]}; }
 # rows FILE HEADING: the table rows of the section under the heading.
 rows() { awk -v h="$2" '$0 == h { on = 1; next } on && /^## / { exit } on && /^\| / { print }' "$1"; }
 data_rows() { rows "$@" | grep -v '^| Bees |\|^| Backend |\|^| Kernel |\|^| Participants |'; }
@@ -80,9 +92,74 @@ grep '^| GDI |' <<<"$presentation" | awk -F' \\| ' '$6 != "n/a" { bad = 1 } END 
 grep -q '^Direct3D presents through a flip-model swap chain' "$out" && pass "closing paragraph" || fail "no closing paragraph"
 ! grep -qiw 'inf\|nan' "$out" && pass "no inf or nan" || fail "inf or nan: $(grep -iw 'inf\|nan' "$out")"
 
+# The /cpu runs go at once, beside a windowed /quick one, which also shows
+# that benchmarks started together all finish. The windowed run's status is
+# polled meanwhile; a fast step may come and go between two polls, but those
+# seen must come in the order of the run and end with "Finished.". A click on
+# the presentation window once its first row is done ends that section early.
+driver() { timeout 60 wine "$bin/report_driver.exe" "$@" 2>/dev/null; }
+caption='Quillmoor — Benchmark'
+timeout 600 wine "$SCR" /benchmark /quick >/dev/null 2>&1 &
+windowed=$!
+(
+    last=
+    for _ in $(seq 3000); do
+        status=$(driver status "$caption") || { kill -0 "$windowed" 2>/dev/null && continue || break; }
+        [ "$status" != "$last" ] && echo "$status" && last=$status
+        [ "$status" = Finished. ] && break
+    done
+) >"$work/statuses" &
+poller=$!
+(
+    timeout 620 wine "$bin/report_driver.exe" wait-status "$caption" 'Presentation: Direct3D 11 100 bees done' 600 \
+        >/dev/null 2>&1 && xdotool mousemove 960 540 click 1
+) &
+clicker=$!
 cpu="$work/cpu.md"
-bench "$cpu" /cpu
-[ "$rc" -eq 0 ] && ! grep -q '^## 8' "$cpu" && grep -q '^## 7. Memory' "$cpu" && pass "/cpu: the processor sections only" ||
-    fail "/cpu: exit $rc, $(grep '^## ' "$cpu" | tail -2)"
-[ -z "$seen" ] && pass "/cpu: no window" || fail "/cpu: windows seen: $seen"
+mkdir "$work/folder"
+start "$cpu" /cpu
+start "$work/missing/bench.md" /cpu
+start "$work/folder" /cpu
+await
+[ "${rcs[0]}" -eq 0 ] && ! grep -q '^## 8' "$cpu" && grep -q '^## 7. Memory' "$cpu" && pass "/cpu: the processor sections only" ||
+    fail "/cpu: exit ${rcs[0]}, $(grep '^## ' "$cpu" | tail -2)"
+[ "${rcs[1]}" -eq 2 ] && [ ! -e "$work/missing" ] && pass "/out: into a missing folder: exit 2, nothing written" ||
+    fail "/out: into a missing folder: exit ${rcs[1]}, $(ls -R "$work/missing" 2>&1)"
+[ "${rcs[2]}" -eq 2 ] && [ -d "$work/folder" ] && [ -z "$(ls -A "$work/folder")" ] &&
+    pass "/out: onto a folder: exit 2, the folder untouched" || fail "/out: onto a folder: exit ${rcs[2]}"
+# Only the windowed run's two windows may have shown, one of each.
+names=$(tr '|' '\n' <<<"$seen" | sed '/^$/d' | sort -u)
+[ -z "$(grep -vx "[0-9]* \($caption\|Quillmoor benchmark\)" <<<"$names")" ] &&
+    [ -z "$(sed 's/^[0-9]* //' <<<"$names" | sort | uniq -d)" ] && pass "/out: runs: no window" || fail "windows seen: $seen"
+
+wait "$poller"
+ranks=$(awk -v bees='25 100 500 1000 10000 100000' '
+    BEGIN { n = split(bees, b, " "); for (i = 1; i <= n; ++i) at[b[i]] = i
+        split("Running…|Bee-step kernels…|Palette expansion kernels…|Bee-step scaling…", t, "|")
+        for (i in t) rank[t[i]] = i
+        rank["Raster scaling…"] = 11; rank["Profiles…"] = 18; rank["Scheduling overhead…"] = 19; rank["Done."] = 20
+        rank["Presentation (the screen shows the swarm for a few seconds)…"] = 21; rank["Finished."] = 23 }
+    $0 in rank { print rank[$0]; next }
+    match($0, /^3\. Bee simulation scaling across threads: [0-9]+ bees done$/) { split($0, w, ": "); print 4 + at[w[2] + 0]; next }
+    match($0, /^4\. Rasterisation scaling across threads \(horizontal bands\): [0-9]+ bees done$/) {
+        split($0, w, ": "); print 11 + at[w[2] + 0]; next }
+    /^Presentation: (Direct3D 11|GDI) [0-9]+ bees done$/ { print 22; next }
+    { print "unknown" }' "$work/statuses" | tr '\n' ' ')
+[[ $ranks != *unknown* ]] && sort -cn <(tr ' ' '\n' <<<"${ranks% }") 2>/dev/null && [[ " $ranks" == *" 18 "* ]] &&
+    [[ $ranks == *" 23 " ]] && [ "$(tr ' ' '\n' <<<"$ranks" | grep -vx 22 | sort | uniq -d)" = "" ] &&
+    pass "windowed: progress texts in order, then Finished." || fail "windowed: statuses $(tr '\n' '|' <"$work/statuses")"
+
+wait "$clicker" && pass "clicked after the first presentation row" || fail "no click: the first row's status did not show"
+report=$(driver text "$caption" | tr -d '\r')
+presentation=$(awk '/^## 8\. / { on = 1; next } on && /^\| / && !/^\| (Backend|---)/' <<<"$report")
+[ "$(grep -c '^| (aborted by a click) | | | | | | |$' <<<"$presentation")" -eq 1 ] &&
+    [ "$(tail -1 <<<"$presentation")" = '| (aborted by a click) | | | | | | |' ] &&
+    [ "$(grep -c '^| \(Direct3D 11\|GDI\) |' <<<"$presentation")" -ge 1 ] && [ "$(grep -c . <<<"$presentation")" -le 6 ] &&
+    pass "the click: one aborted line after the rows done" || fail "presentation rows after the click: $presentation"
+grep -q '^Direct3D presents through a flip-model swap chain' <<<"$report" && ! grep -qiw 'inf\|nan' <<<"$report" &&
+    pass "the click: closing paragraph, no inf or nan" || fail "report after the click: $(tail -5 <<<"$report")"
+[ -z "$(xdotool search --name '^Quillmoor benchmark$' 2>/dev/null)" ] && pass "the click: the presentation window is gone" ||
+    fail "the presentation window is still there"
+driver end "$caption" 60 >/dev/null && wait "$windowed" 2>/dev/null; kill -0 "$windowed" 2>/dev/null &&
+    fail "the windowed run did not end" || pass "the windowed run ended"
 finish

@@ -169,6 +169,34 @@ TEST(CpuBenchmark, QuickHeaderAndOverheadWithoutRows) {
               L"Calibrated serial costs: 1.00 ns per bee, 2.0 ns per segment raster.\n");
 }
 
+// A hybrid machine names its core classes in the header's topology line.
+TEST(CpuBenchmark, HybridMachineHeader) {
+    CpuBenchmarkResults r = fixedResults();
+    r.topology.logicalProcessors = r.topology.cpuSets = r.topology.hardwareConcurrency = 20;
+    r.topology.physicalCores = 14;
+    r.topology.performanceCores = 6;
+    r.topology.efficiencyCores = 8;
+    r.topology.hybrid = r.topology.smt = true;
+    const std::wstring header = formatCpuHeader(r);
+    EXPECT_NE(header.find(L"\n* Topology: 20 logical processors, 14 physical cores (6 performance + 8 efficiency), "
+                          L"SMT on, 1 package(s), "),
+              std::wstring::npos)
+        << header;
+}
+
+// The memory figure is a difference of two readings: private usage may shrink
+// meanwhile, and the sign then stays in the text.
+TEST(CpuBenchmark, MemoryDifferenceKeepsItsSign) {
+    const struct {
+        double megabytes;
+        const wchar_t* figure;
+    } cases[] = {{12.34, L" adds 12.3 MB of "}, {0.0, L" adds 0.0 MB of "}, {-2.46, L" adds -2.5 MB of "}};
+    for (const auto& c : cases) {
+        const std::wstring text = formatMemorySection(c.megabytes);
+        EXPECT_NE(text.find(c.figure), std::wstring::npos) << text;
+    }
+}
+
 TEST(CpuBenchmark, SpeedUpOfTheBestUsableKernelNeverBelowOne) {
     const std::wstring text = formatKernelSection({{500, {3.0, 4.0, std::nullopt, std::nullopt}},
                                                    {1000, {6.0, 6.0, 6.0, 6.0}}});

@@ -52,10 +52,16 @@ void print(const std::wstring& text) {
 }
 
 // GetWindowTextW does not ask the windows of other processes for their text.
+// The text may grow between the length and the copy (a status line that the
+// report's thread updates): a copy that filled the buffer is read again, larger.
 std::wstring windowText(HWND window) {
-    std::wstring text(size_t(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0)) + 1, L'\0');
-    text.resize(size_t(SendMessageW(window, WM_GETTEXT, text.size(), LPARAM(text.data()))));
-    return text;
+    size_t room = size_t(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0)) + 2;
+    for (;;) {
+        std::wstring text(room, L'\0');
+        text.resize(size_t(SendMessageW(window, WM_GETTEXT, text.size(), LPARAM(text.data()))));
+        if (text.size() + 1 < room) return text;
+        room *= 2;
+    }
 }
 
 HWND dialog(const wchar_t* caption) { return FindWindowW(L"#32770", caption); }
