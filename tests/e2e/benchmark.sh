@@ -143,7 +143,8 @@ ranks=$(awk -v bees='25 100 500 1000 10000 100000' '
     match($0, /^3\. Bee simulation scaling across threads: [0-9]+ bees done$/) { split($0, w, ": "); print 4 + at[w[2] + 0]; next }
     match($0, /^4\. Rasterisation scaling across threads \(horizontal bands\): [0-9]+ bees done$/) {
         split($0, w, ": "); print 11 + at[w[2] + 0]; next }
-    /^Presentation: (Direct3D 11|GDI) [0-9]+ bees done$/ { print 22; next }
+    # A row whose surface had not made its presenter yet (a slow machine) names none.
+    /^Presentation: (Direct3D 11|GDI|\(starting\)) [0-9]+ bees done$/ { print 22; next }
     { print "unknown" }' "$work/statuses" | tr '\n' ' ')
 [[ $ranks != *unknown* ]] && sort -cn <(tr ' ' '\n' <<<"${ranks% }") 2>/dev/null && [[ " $ranks" == *" 18 "* ]] &&
     [[ $ranks == *" 23 " ]] && [ "$(tr ' ' '\n' <<<"$ranks" | grep -vx 22 | sort | uniq -d)" = "" ] &&

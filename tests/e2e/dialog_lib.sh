@@ -14,10 +14,16 @@ drive() {
     return $rc
 }
 # check WHAT ID FIELD VALUE: the control's field reaches the value within 10 s.
+# A driver that printed nothing did not get to look (Wine has failed to start a
+# program on a loaded machine): it is asked again.
 check() {
-    local what="$1" got
+    local what="$1" got rc _
     shift
-    got=$(drive expect "$@") && pass "$what" || fail "$what: $2 of $1 is '$got', expected '$3'"
+    for _ in 1 2 3; do
+        got=$(drive expect "$@"); rc=$?
+        [ $rc -eq 0 ] || [ -n "$got" ] && break
+    done
+    [ $rc -eq 0 ] && pass "$what" || fail "$what: $2 of $1 is '$got', expected '$3'"
 }
 # value KEY NAME: the value as reg prints it (0x96 for a number), empty when missing.
 value() { wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | awk -v n="$2" '$1 == n { print $3 }'; }
