@@ -128,7 +128,8 @@ await
 [ "${rcs[2]}" -eq 2 ] && [ -d "$work/folder" ] && [ -z "$(ls -A "$work/folder")" ] &&
     pass "/out: onto a folder: exit 2, the folder untouched" || fail "/out: onto a folder: exit ${rcs[2]}"
 # Only the windowed run's two windows may have shown, one of each.
-names=$(tr '|' '\n' <<<"$seen" | sed '/^$/d' | sort -u)
+# A window being destroyed can show for a moment with no name.
+names=$(tr '|' '\n' <<<"$seen" | sed '/^[0-9]* *$/d' | sort -u)
 [ -z "$(grep -vx "[0-9]* \($caption\|Quillmoor benchmark\)" <<<"$names")" ] &&
     [ -z "$(sed 's/^[0-9]* //' <<<"$names" | sort | uniq -d)" ] && pass "/out: runs: no window" || fail "windows seen: $seen"
 
