@@ -88,12 +88,12 @@ drive choose 200 100 50
 drive click 1001
 check "Apply" 1001 enabled 0
 check_value "the custom palette is saved" "$main_key" CustomPalette "#FF0000;#00FF00;#0000FF"
-[ "$(value "$main_key" ColorPreset)" = 0x3 ] && [ "$(value "$main_key" PaletteCycle)" = 0x0 ] &&
-    [ "$(value "$main_key" TicksPerColorStep)" = 0x15 ] && pass "preset, cycle and ticks saved as edited" ||
-    fail "saved preset $(value "$main_key" ColorPreset), cycle $(value "$main_key" PaletteCycle), ticks $(value "$main_key" TicksPerColorStep)"
-[ "$(value "$main_key" BackgroundColor)" = 0xa141e ] && [ "$(value "$main_key" WaspColor)" = 0xc86432 ] &&
-    pass "background and wasp colours saved" ||
-    fail "background $(value "$main_key" BackgroundColor), wasp $(value "$main_key" WaspColor)"
+# Each read polled: a single `wine reg` has failed now and then on a loaded machine.
+check_value "the preset is saved as Custom" "$main_key" ColorPreset 0x3
+check_value "the cycle is saved off" "$main_key" PaletteCycle 0x0
+check_value "the ticks per step are saved" "$main_key" TicksPerColorStep 0x15
+check_value "the background colour is saved" "$main_key" BackgroundColor 0xa141e
+check_value "the wasp colour is saved" "$main_key" WaspColor 0xc86432
 cancel "Cancel after Apply"
 # The edited colours are what the swarm is drawn with.
 timeout 60 wine "$SCR" "/capture:$(winepath -w "$work/edited.png")" /ticks:30 /size:320x200 >/dev/null 2>&1
