@@ -26,7 +26,17 @@ check() {
     [ $rc -eq 0 ] && pass "$what" || fail "$what: $2 of $1 is '$got', expected '$3'"
 }
 # value KEY NAME: the value as reg prints it (0x96 for a number), empty when missing.
-value() { wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | awk -v n="$2" '$1 == n { print $3 }'; }
+# reg prints a message for a missing key or value; nothing at all means it did
+# not run (Wine on a loaded machine), and it is asked again.
+value() {
+    local out _
+    for _ in 1 2 3 4 5; do
+        out=$(wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r')
+        [ -n "$out" ] && break
+        sleep 0.2
+    done
+    awk -v n="$2" '$1 == n { print $3 }' <<<"$out"
+}
 key_exists() { wine reg query "$1" >/dev/null 2>&1; }
 # check_value WHAT KEY NAME VALUE: polled, as a save follows a posted click.
 check_value() {
