@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 
 #include "common/version.h"
@@ -12,15 +11,6 @@ namespace quillmoor {
 
 namespace {
 
-// printf with the C locale's decimal point, widened.
-std::wstring format(const char* pattern, ...) {
-    char text[64];
-    va_list arguments;
-    va_start(arguments, pattern);
-    std::vsnprintf(text, sizeof text, pattern, arguments);
-    va_end(arguments);
-    return widenBytes(text);
-}
 
 std::wstring number(int64_t value) { return std::to_wstring(value); }
 
@@ -81,11 +71,11 @@ std::wstring formatKernelSection(const std::vector<KernelTimes>& rows) {
         text += L"| " + number(row.bees) + L" |";
         std::optional<double> best;
         for (const std::optional<double>& t : row.microseconds) {
-            text += t ? format(" %.2f |", *t) : std::wstring(L" n/a |");
+            text += t ? formatNumbers(" %.2f |", *t) : std::wstring(L" n/a |");
             if (t && (!best || *t < *best)) best = t;
         }
         const double reference = row.microseconds[0].value_or(0.0);
-        text += format(" %.2f", best && *best > 0.0 ? reference / *best : 1.0) + L"\u00D7 |\n";
+        text += formatNumbers(" %.2f", best && *best > 0.0 ? reference / *best : 1.0) + L"\u00D7 |\n";
     }
     return text;
 }
@@ -101,7 +91,7 @@ std::wstring formatExpansionSection(const std::array<std::optional<double>, 4>& 
             text += L" | n/a | | |\n";
             continue;
         }
-        text += format(" | %.3f | %.2f | %.2f", *t * 1000.0, 7.3728e6 / *t / 1e9, reference / *t) + L"\u00D7 |\n";
+        text += formatNumbers(" | %.3f | %.2f | %.2f", *t * 1000.0, 7.3728e6 / *t / 1e9, reference / *t) + L"\u00D7 |\n";
     }
     return text;
 }
@@ -115,7 +105,7 @@ std::wstring formatScalingRow(const ScalingTimes& row) {
     std::wstring text = L"| " + number(row.bees) + L" |";
     const double single = row.microseconds.empty() ? 0.0 : row.microseconds.front();
     for (const double t : row.microseconds)
-        text += format(" %.1f (%.2f", t, t > 0.0 ? single / t : 1.0) + L"\u00D7) |";
+        text += formatNumbers(" %.1f (%.2f", t, t > 0.0 ? single / t : 1.0) + L"\u00D7) |";
     return text + L"\n";
 }
 
@@ -144,7 +134,7 @@ std::wstring formatProfileSection(const std::vector<ProfileTimes>& rows) {
         text += L"| " + number(row.bees) + L" | " + widenBytes(profileName(row.profile)) + L" | " +
                 number(row.simulationThreads) + L" / " + number(row.rasterThreads) +
                 (row.tuned ? L" (tuned)" : L"") +
-                format(" | %.1f | %.1f |", row.wallMicroseconds, row.cpuMicroseconds) + L"\n";
+                formatNumbers(" | %.1f | %.1f |", row.wallMicroseconds, row.cpuMicroseconds) + L"\n";
     }
     return text;
 }
@@ -154,14 +144,14 @@ std::wstring formatOverheadSection(const std::vector<ForkJoinCost>& forkJoin, do
                         L"parallel-for, including wake-up of sleeping workers.\n\n| Participants | \u00B5s |\n"
                         L"|---:|---:|\n";
     for (const ForkJoinCost& cost : forkJoin)
-        text += L"| " + number(cost.participants) + format(" | %.1f |", cost.overheadNs / 1000.0) + L"\n";
-    text += L"\nCalibrated serial costs: " + format("%.2f ns per bee, ", nsPerBee) +
-            format("%.1f ns per segment raster.", nsPerSegment) + L"\n";
+        text += L"| " + number(cost.participants) + formatNumbers(" | %.1f |", cost.overheadNs / 1000.0) + L"\n";
+    text += L"\nCalibrated serial costs: " + formatNumbers("%.2f ns per bee, ", nsPerBee) +
+            formatNumbers("%.1f ns per segment raster.", nsPerSegment) + L"\n";
     return text;
 }
 
 std::wstring formatMemorySection(double megabytes) {
-    return L"\n## 7. Memory\n\nOne 5120 \u00D7 1440 surface with 100 000 bees adds " + format("%.1f MB", megabytes) +
+    return L"\n## 7. Memory\n\nOne 5120 \u00D7 1440 surface with 100 000 bees adds " + formatNumbers("%.1f MB", megabytes) +
            L" of private memory (8-bit framebuffer 7.0 MB + bee history). The historical 100-bee surface needs the "
            L"framebuffer plus ~1 KB.\n";
 }

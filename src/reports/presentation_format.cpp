@@ -1,5 +1,3 @@
-#include <cstdarg>
-#include <cstdio>
 
 #include "reports/presentation_benchmark.h"
 #include "reports/report_text.h"
@@ -8,17 +6,9 @@ namespace quillmoor {
 
 namespace {
 
-std::wstring format(const char* pattern, ...) {
-    char text[64];
-    va_list arguments;
-    va_start(arguments, pattern);
-    std::vsnprintf(text, sizeof text, pattern, arguments);
-    va_end(arguments);
-    return widenBytes(text);
-}
 
 std::wstring optionalFixed(const std::optional<double>& value, const char* pattern) {
-    return value ? format(pattern, *value) : std::wstring(L"n/a");
+    return value ? formatNumbers(pattern, *value) : std::wstring(L"n/a");
 }
 
 }  // namespace
@@ -26,7 +16,7 @@ std::wstring optionalFixed(const std::optional<double>& value, const char* patte
 std::wstring formatPresentationRow(const PresentationRow& row) {
     return L"| " + oneLine(row.backend) + L" | " + std::to_wstring(row.bees) + L" | " +
            (row.stress ? L"stress" : L"historical") + L" | " + optionalFixed(row.framesPerSecond, "%.1f") +
-           format(" | %.3f | ", row.presentMs) + (row.gpuMs >= 0.0 ? format("%.3f", row.gpuMs) : L"n/a") + L" | " +
+           formatNumbers(" | %.3f | ", row.presentMs) + (row.gpuMs >= 0.0 ? formatNumbers("%.3f", row.gpuMs) : L"n/a") + L" | " +
            optionalFixed(row.cpuPercent, "%.1f") + L" |\n";
 }
 

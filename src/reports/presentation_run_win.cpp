@@ -68,25 +68,25 @@ const wchar_t* benchmarkWindowClass() {
     return registered ? L"QuillmoorBench" : nullptr;
 }
 
-struct RowSpec {
+struct RowPlan {
     int32_t backend;
     int32_t bees;
     bool stress;
 };
-constexpr RowSpec rowSpecs[] = {{1, 100, false}, {2, 100, false}, {1, 100, true},
+constexpr RowPlan rowPlans[] = {{1, 100, false}, {2, 100, false}, {1, 100, true},
                                 {2, 100, true},  {1, 10000, true}, {2, 10000, true}};
 
-PresentationRow measureRow(HWND window, const RowSpec& spec, double seconds) {
+PresentationRow measureRow(HWND window, const RowPlan& plan, double seconds) {
     Settings settings;
-    settings.Backend = spec.backend;
-    settings.Bees = spec.bees;
+    settings.Backend = plan.backend;
+    settings.Bees = plan.bees;
     settings.RandomSeed = false;
-    settings.VSync = !spec.stress;
-    settings.TickRateHz = spec.stress ? 1000 : 60;
+    settings.VSync = !plan.stress;
+    settings.TickRateHz = plan.stress ? 1000 : 60;
     SchedulerRun run = createScheduler(settings);
     PresentationRow row;
-    row.bees = spec.bees;
-    row.stress = spec.stress;
+    row.bees = plan.bees;
+    row.stress = plan.stress;
     {
         Surface surface(window, SurfaceKind::BenchmarkSurface, settings, 1, run.scheduler.get(), 0);
         surface.start();
@@ -136,14 +136,14 @@ PresentationResults measurePresentation(bool quick, const ProgressCallback& prog
     benchmarkAborted.exchange(false);
     // The window goes with the section, also when a row throws.
     const std::unique_ptr<HWND__, decltype(&DestroyWindow)> owner(window, &DestroyWindow);
-    for (const RowSpec& spec : rowSpecs) {
+    for (const RowPlan& plan : rowPlans) {
         if (benchmarkAborted.load()) {
             results.aborted = true;
             break;
         }
-        results.rows.push_back(measureRow(window, spec, double(results.secondsPerRow)));
+        results.rows.push_back(measureRow(window, plan, double(results.secondsPerRow)));
         if (progress)
-            progress(L"Presentation: " + results.rows.back().backend + L" " + std::to_wstring(spec.bees) +
+            progress(L"Presentation: " + results.rows.back().backend + L" " + std::to_wstring(plan.bees) +
                      L" bees done");
     }
     return results;

@@ -1,5 +1,8 @@
 #include "reports/report_text.h"
 
+#include <cstdarg>
+#include <cstdio>
+
 namespace quillmoor {
 
 std::wstring toCrLf(std::wstring_view text) {
@@ -24,6 +27,15 @@ std::wstring widenBytes(std::string_view text) {
     wide.reserve(text.size());
     for (const char c : text) wide += wchar_t(static_cast<unsigned char>(c));
     return wide;
+}
+
+std::wstring formatNumbers(const char* pattern, ...) {
+    char text[64];
+    va_list arguments;
+    va_start(arguments, pattern);
+    std::vsnprintf(text, sizeof text, pattern, arguments);
+    va_end(arguments);
+    return widenBytes(text);
 }
 
 }  // namespace quillmoor

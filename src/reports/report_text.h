@@ -13,5 +13,7 @@ std::wstring toCrLf(std::wstring_view text);
 std::wstring oneLine(std::wstring_view text);
 // Characters from a single-byte source (CPUID brand strings, feature names), each widened.
 std::wstring widenBytes(std::string_view text);
+// printf of numbers with the C locale's decimal point, widened; up to 63 characters.
+std::wstring formatNumbers(const char* pattern, ...);
 
 }  // namespace quillmoor
