@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "converged_swarm.h"
-#include "reports/cpu_features.h"
+#include "cpu/cpu_features.h"
 
 namespace quillmoor::bench {
 namespace {

@@ -15,7 +15,7 @@
 
 #include "common/platform.h"
 #include "engine/engine.h"
-#include "reports/cpu_topology.h"
+#include "cpu/cpu_topology.h"
 #include "sched/scheduler.h"
 #include "sched/worker_pool.h"
 

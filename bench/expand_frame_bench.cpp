@@ -19,7 +19,7 @@
 #include "common/aligned_buffer.h"
 #include "converged_swarm.h"
 #include "raster/expand_kernels.h"
-#include "reports/cpu_features.h"
+#include "cpu/cpu_features.h"
 
 namespace quillmoor::bench {
 namespace {

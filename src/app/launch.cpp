@@ -28,19 +28,21 @@ int runLaunchMode(const CommandLine& commandLine) {
         case LaunchMode::Usage:
             return showUsage(commandLine);
         case LaunchMode::Capture:
-            return runCapture(commandLine);
+            return runCapture({commandLine.capturePath, commandLine.ticks, commandLine.width, commandLine.height,
+                               commandLine.pending});
         case LaunchMode::Saver:
-            return runSaver(commandLine);
+            return runSaver({commandLine.pending});
         case LaunchMode::Preview:
-            return runPreview(commandLine);
+            return runPreview({commandLine.parentWindow});
         case LaunchMode::Watch:
-            return runWatch(commandLine);
+            return runWatch({commandLine.monitor, commandLine.fullScreen, commandLine.pending});
         case LaunchMode::Benchmark:
-            return runBenchmark(commandLine, {cpuBenchmarkText, presentationBenchmarkText});
+            return runBenchmark({{commandLine.outputPath}, commandLine.quick, commandLine.cpuOnly},
+                                {cpuBenchmarkText, presentationBenchmarkText});
         case LaunchMode::Diagnostics:
-            return runDiagnostics(commandLine);
+            return runDiagnostics({commandLine.outputPath});
         case LaunchMode::Configure:
-            return runConfigDialog(commandLine);
+            return runConfigDialog(commandLine.parentWindow);
         case LaunchMode::PasswordChange:
             return 0;
     }

@@ -189,7 +189,7 @@ HWND createSettingsDialog(DialogState& state, HWND owner) {
     return dialog;
 }
 
-int runConfigDialog(const CommandLine& commandLine) {
+int runConfigDialog(uint64_t parentWindow) {
     SetLastError(0);
     UniqueHandle mutex(CreateMutexW(nullptr, TRUE, L"Local\\Quillmoor.Config"));
     if (GetLastError() == ERROR_ALREADY_EXISTS) {
@@ -201,7 +201,7 @@ int runConfigDialog(const CommandLine& commandLine) {
     DialogState state;
     readSettingsKey(state.current, mainSettingsKey);
     startLog(state.current.DiagnosticLogging);
-    const HWND given = reinterpret_cast<HWND>(commandLine.parentWindow);
+    const HWND given = reinterpret_cast<HWND>(uintptr_t(parentWindow));
     logLine(L"config: start, parent %p", given);
     state.monitors = enumerateMonitors();
     configOwner = IsWindow(given) ? given : nullptr;

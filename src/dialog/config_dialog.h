@@ -2,7 +2,8 @@
 // Windows only: the settings dialog of the Configure mode, one per session.
 #include <windows.h>
 
-#include "app/command_line.h"
+#include <cstdint>
+
 #include "dialog/dialog_state.h"
 
 namespace quillmoor {
@@ -17,7 +18,7 @@ void selectPage(DialogState& state, int index);
 // forms (backward) lead to from the current one; -1 for other keys.
 int pageForKey(int currentPage, UINT key, bool control, bool shift);
 
-// The whole Configure mode; the process exit code.
-int runConfigDialog(const CommandLine& commandLine);
+// The whole Configure mode, owned by the given window (0: none); the process exit code.
+int runConfigDialog(uint64_t parentWindow);
 
 }  // namespace quillmoor

@@ -1,7 +1,7 @@
 #include "dialog/info_texts.h"
 
 #include "engine/engine.h"
-#include "present/display_layout.h"
+#include "layout/display_layout.h"
 
 namespace quillmoor {
 

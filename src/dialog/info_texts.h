@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "present/monitors.h"
-#include "reports/cpu_features.h"
-#include "reports/cpu_topology.h"
+#include "cpu/cpu_features.h"
+#include "cpu/cpu_topology.h"
 #include "settings/settings.h"
 
 namespace quillmoor {

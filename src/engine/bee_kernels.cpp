@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "reports/cpu_features.h"
+#include "cpu/cpu_features.h"
 
 namespace quillmoor {
 

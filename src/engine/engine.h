@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "engine/swarm.h"
-#include "present/display_layout.h"
+#include "layout/display_layout.h"
 #include "raster/dirty_rect.h"
 #include "raster/draw_state.h"
 #include "raster/draw_tick.h"

@@ -29,13 +29,13 @@ bool isGifPath(const std::wstring& path) {
 
 // Every tick from the first on, a frame every few ticks; the last frame is
 // the picture that a PNG capture of the same ticks shows.
-bool recordGif(Engine& engine, const CommandLine& commandLine) {
-    StagedFile file(commandLine.capturePath);
+bool recordGif(Engine& engine, const CaptureOptions& options) {
+    StagedFile file(options.path);
     if (!file.isOpen()) return false;
     GifRecording recording(file, engine.settings().TickRateHz);
     if (!recording.begin(engine.framebuffer(), engine.palette())) return false;
-    for (int32_t done = 0; done < commandLine.ticks;) {
-        const int32_t n = std::min(recording.ticksToNextFrame(), commandLine.ticks - done);
+    for (int32_t done = 0; done < options.ticks;) {
+        const int32_t n = std::min(recording.ticksToNextFrame(), options.ticks - done);
         const DirtyRect dirty = engine.runTicks(n);
         done += n;
         if (!recording.afterTicks(engine.framebuffer(), engine.palette(), n, dirty)) return false;
@@ -43,35 +43,35 @@ bool recordGif(Engine& engine, const CommandLine& commandLine) {
     return recording.finish(engine.framebuffer(), engine.palette()) && file.commit();
 }
 
-bool renderAndWrite(const CommandLine& commandLine) {
-    const Settings settings = loadSettings(commandLine.pending);
-    const int32_t width = commandLine.width > 0 ? commandLine.width : historicalWidth;
-    const int32_t height = commandLine.height > 0 ? commandLine.height : historicalHeight;
+bool renderAndWrite(const CaptureOptions& options) {
+    const Settings settings = loadSettings(options.pending);
+    const int32_t width = options.width > 0 ? options.width : historicalWidth;
+    const int32_t height = options.height > 0 ? options.height : historicalHeight;
 
     // No scheduler: everything on this thread, so the frame depends on the
     // settings, the size, the seed and the tick count alone.
     Engine engine;
     engine.configure(settings, width, height, 96, false, settings.Seed);
-    if (isGifPath(commandLine.capturePath)) return recordGif(engine, commandLine);
-    engine.runTicks(commandLine.ticks);
+    if (isGifPath(options.path)) return recordGif(engine, options);
+    engine.runTicks(options.ticks);
 
     // The entry point already holds an apartment; this joins whatever it is.
     const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    const bool written = writeFramePng(engine, commandLine.capturePath, expandKernelFunction(2));
+    const bool written = writeFramePng(engine, options.path, expandKernelFunction(2));
     if (SUCCEEDED(com)) CoUninitialize();
     return written;
 }
 
 }  // namespace
 
-int runCapture(const CommandLine& commandLine) {
+int runCapture(const CaptureOptions& options) {
     // The failure boundary of the mode: memory that cannot be had (the engine's
     // arrays, the PNG writer's image, the GIF writer's tables) ends it like
     // any failed capture. The PNG is opened only after every large buffer
     // exists, and the GIF's temporary file is deleted as the stack unwinds,
     // so nothing of either is left behind.
     try {
-        return renderAndWrite(commandLine) ? 0 : 2;
+        return renderAndWrite(options) ? 0 : 2;
     } catch (const std::exception&) {
         return 2;
     }

@@ -65,8 +65,8 @@ int runMessageLoop(HWND window) {
 
 }  // namespace
 
-int runPreview(const CommandLine& commandLine) {
-    const HWND parent = reinterpret_cast<HWND>(uintptr_t(commandLine.parentWindow));
+int runPreview(const PreviewOptions& options) {
+    const HWND parent = reinterpret_cast<HWND>(uintptr_t(options.parentWindow));
     if (!IsWindow(parent)) return 1;
     previewParent = parent;
 

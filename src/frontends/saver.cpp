@@ -23,8 +23,8 @@ private:
 
 }  // namespace
 
-int runSaver(const CommandLine& commandLine) {
-    return runSaverWith(commandLine, [](HWND window, const Settings& settings, uint32_t seed,
+int runSaver(const SaverOptions& options) {
+    return runSaverWith(options, [](HWND window, const Settings& settings, uint32_t seed,
                                         const Scheduler* scheduler, int32_t index) -> std::unique_ptr<MonitorSurface> {
         return std::make_unique<SaverMonitorSurface>(window, settings, seed, scheduler, index);
     });

@@ -238,13 +238,13 @@ bool everySurfaceFailed(const SaverWindowSet& set) {
 
 }  // namespace
 
-int runSaverWith(const CommandLine& commandLine, const MonitorSurfaceMaker& makeSurface) {
+int runSaverWith(const SaverOptions& options, const MonitorSurfaceMaker& makeSurface) {
     SetLastError(ERROR_SUCCESS);
     UniqueHandle mutex(CreateMutexW(nullptr, TRUE, L"Local\\Quillmoor.Saver"));
     if (GetLastError() == ERROR_ALREADY_EXISTS) return 0;  // a saver already runs in this session
 
     SaverState state;
-    state.settings = loadSettings(commandLine.pending);
+    state.settings = loadSettings(options.pending);
     startLog(state.settings.DiagnosticLogging);
     logLine(L"saver: start, %s", describeSettings(state.settings).c_str());
     state.scheduler = createScheduler(state.settings);

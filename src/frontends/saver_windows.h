@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/command_line.h"
+#include "frontends/saver.h"
 #include "settings/settings.h"
 
 namespace quillmoor {
@@ -29,6 +29,6 @@ public:
 using MonitorSurfaceMaker = std::function<std::unique_ptr<MonitorSurface>(
     HWND window, const Settings& settings, uint32_t seed, const Scheduler* scheduler, int32_t index)>;
 
-int runSaverWith(const CommandLine& commandLine, const MonitorSurfaceMaker& makeSurface);
+int runSaverWith(const SaverOptions& options, const MonitorSurfaceMaker& makeSurface);
 
 }  // namespace quillmoor

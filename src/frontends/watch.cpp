@@ -46,10 +46,10 @@ constexpr RenderThreadsOwner watchThreads{L"watch", 0};
 PixelRect pixelRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 // The command line's or the selected monitor, else the one under the pointer.
-MONITORINFO chooseMonitor(const CommandLine& commandLine, const Settings& settings) {
+MONITORINFO chooseMonitor(const WatchOptions& options, const Settings& settings) {
     const std::vector<MonitorInfo> monitors = enumerateMonitors();
     HMONITOR monitor = nullptr;
-    if (const auto index = watchMonitorIndex(commandLine.monitor, settings, monitors.size())) {
+    if (const auto index = watchMonitorIndex(options.monitor, settings, monitors.size())) {
         monitor = static_cast<HMONITOR>(monitors[*index].handle);
     } else {
         POINT pointer{};
@@ -64,13 +64,13 @@ MONITORINFO chooseMonitor(const CommandLine& commandLine, const Settings& settin
 
 }  // namespace
 
-int runWatch(const CommandLine& commandLine) {
+int runWatch(const WatchOptions& options) {
     WatchState state;
-    state.settings = loadSettings(commandLine.pending);
+    state.settings = loadSettings(options.pending);
     startLog(state.settings.DiagnosticLogging);
     const SchedulerRun run = createScheduler(state.settings);
 
-    const MONITORINFO monitor = chooseMonitor(commandLine, state.settings);
+    const MONITORINFO monitor = chooseMonitor(options, state.settings);
     const HWND window = createWatchWindow(state, framedWatchRect(pixelRect(monitor.rcWork)));
     if (!window) {
         releaseWatchState();
@@ -81,7 +81,7 @@ int runWatch(const CommandLine& commandLine) {
                     surfaceSeed(0, state.settings.RandomSeed, state.settings.Seed), run.scheduler.get(), 0);
     SurfaceView view(surface);
     state.view = &view;
-    if (commandLine.fullScreen) {
+    if (options.fullScreen) {
         state.startedFullScreen = true;
         enterFullScreen(monitor.rcMonitor);
     } else {

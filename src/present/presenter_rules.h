@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "present/display_layout.h"
+#include "layout/display_layout.h"
 #include "present/presenter.h"
 #include "raster/dirty_rect.h"
 

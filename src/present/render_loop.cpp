@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "engine/engine.h"
-#include "present/display_layout.h"
+#include "layout/display_layout.h"
 #include "present/tick_pacer.h"
 #include "raster/dirty_rect.h"
 #include "record/gif_recording.h"

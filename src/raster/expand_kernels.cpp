@@ -2,7 +2,7 @@
 
 #include <xmmintrin.h>
 
-#include "reports/cpu_features.h"
+#include "cpu/cpu_features.h"
 
 namespace quillmoor {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "reports/cpu_features.h"
-#include "reports/cpu_topology.h"
+#include "cpu/cpu_features.h"
+#include "cpu/cpu_topology.h"
 #include "reports/report_producer.h"
 #include "sched/scheduler.h"
 

@@ -2,7 +2,7 @@
 
 #include "common/version.h"
 #include "engine/engine.h"
-#include "present/display_layout.h"
+#include "layout/display_layout.h"
 #include "reports/diagnostics_report.h"
 #include "reports/report_text.h"
 

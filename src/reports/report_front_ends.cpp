@@ -8,9 +8,9 @@
 
 namespace quillmoor {
 
-int runReport(const CommandLine& commandLine, const std::wstring& title, const ReportProducer& producer,
+int runReport(const ReportOptions& options, const std::wstring& title, const ReportProducer& producer,
               const std::wstring& defaultFileName) {
-    if (commandLine.outputPath.empty()) {
+    if (options.outputPath.empty()) {
         runReportWindow(nullptr, title, producer, defaultFileName);
         return 0;
     }
@@ -21,18 +21,18 @@ int runReport(const CommandLine& commandLine, const std::wstring& title, const R
     } catch (...) {
         return 2;
     }
-    return writeUtf8File(commandLine.outputPath, text) ? 0 : 2;
+    return writeUtf8File(options.outputPath, text) ? 0 : 2;
 }
 
-int runDiagnostics(const CommandLine& commandLine) {
+int runDiagnostics(const ReportOptions& options) {
     const ReportProducer producer = [](const ProgressCallback&) { return formatDiagnostics(collectDiagnostics()); };
-    return runReport(commandLine, L"Quillmoor \u2014 Diagnostics", producer, L"Quillmoor-diagnostics.md");
+    return runReport(options, L"Quillmoor \u2014 Diagnostics", producer, L"Quillmoor-diagnostics.md");
 }
 
-int runBenchmark(const CommandLine& commandLine, const BenchmarkParts& parts) {
+int runBenchmark(const BenchmarkOptions& options, const BenchmarkParts& parts) {
     startLog(loadSettings(false).DiagnosticLogging);
-    return runReport(commandLine, L"Quillmoor \u2014 Benchmark",
-                     benchmarkProducer(parts, commandLine.quick, commandLine.cpuOnly), L"Quillmoor-benchmark.md");
+    return runReport(options.report, L"Quillmoor \u2014 Benchmark",
+                     benchmarkProducer(parts, options.quick, options.cpuOnly), L"Quillmoor-benchmark.md");
 }
 
 }  // namespace quillmoor

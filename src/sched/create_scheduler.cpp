@@ -4,7 +4,7 @@
 
 #include "common/diagnostic_log.h"
 #include "common/text_files.h"
-#include "reports/cpu_topology.h"
+#include "cpu/cpu_topology.h"
 #include "sched/worker_pool.h"
 
 namespace quillmoor {

@@ -10,7 +10,7 @@
 #include "raster/draw_tick.h"
 #include "raster/expand_kernels.h"
 #include "raster/framebuffer.h"
-#include "reports/cpu_features.h"
+#include "cpu/cpu_features.h"
 #include "sched/parallel_draw.h"
 #include "sched/parallel_step.h"
 #include "sched/thread_tuner.h"

@@ -8,10 +8,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <vector>
 
 #include "allocation_limit.h"
-#include "app/command_line.h"
 #include "frontends/capture.h"
 
 namespace quillmoor {
@@ -29,9 +27,8 @@ protected:
     }
     void TearDown() override { DeleteFileW(path_.c_str()); }
 
-    CommandLine captureLine(std::vector<std::wstring> switches) const {
-        switches.insert(switches.begin(), L"/capture:" + path_);
-        return parseCommandLine(switches);
+    CaptureOptions capturing(int32_t ticks, int32_t width, int32_t height) const {
+        return {path_, ticks, width, height, false};
     }
     bool fileExists() const { return GetFileAttributesW(path_.c_str()) != INVALID_FILE_ATTRIBUTES; }
     std::string fileBytes() const {
@@ -55,7 +52,7 @@ TEST_F(CaptureMemory, AnOversizedCaptureExitsWith2AndLeavesNoFile) {
         {"engine", size_t(64) << 20, size_t(16384) * 16384},
         {"PNG writer", size_t(512) << 20, size_t(16384) * 16384 * 4},
     };
-    const CommandLine line = captureLine({L"/size:16384x16384", L"/ticks:1"});
+    const CaptureOptions line = capturing(1, 16384, 16384);
     for (const Case& c : cases) {
         const AllocationLimit limit = AllocationLimit::above(c.largestAllocation);
         EXPECT_EQ(runCapture(line), 2) << c.stage;
@@ -75,7 +72,7 @@ TEST_F(CaptureMemory, EveryFailedAllocationOfAGifExitsWith2AndLeavesNoFile) {
 }
 
 void CaptureMemory::everyFailedAllocationExitsWith2AndLeavesNoFile() {
-    const CommandLine line = captureLine({L"/size:96x64", L"/ticks:3"});
+    const CaptureOptions line = capturing(3, 96, 64);
     const std::wstring temporary = path_ + L".part";
     const int64_t before = test::allocationCount();
     ASSERT_EQ(runCapture(line), 0);

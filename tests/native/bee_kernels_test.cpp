@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "reports/cpu_features.h"
+#include "cpu/cpu_features.h"
 
 namespace quillmoor {
 namespace {

@@ -1,4 +1,4 @@
-#include "reports/cpu_features.h"
+#include "cpu/cpu_features.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "reports/cpu_detection.h"
+#include "cpu/cpu_detection.h"
 
 namespace quillmoor {
 namespace {

@@ -1,4 +1,4 @@
-#include "reports/cpu_topology.h"
+#include "cpu/cpu_topology.h"
 
 #include <gtest/gtest.h>
 

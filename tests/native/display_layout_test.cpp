@@ -1,4 +1,4 @@
-#include "present/display_layout.h"
+#include "layout/display_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/aligned_buffer.h"
-#include "reports/cpu_features.h"
+#include "cpu/cpu_features.h"
 
 namespace quillmoor {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "engine/bee_kernels.h"
 #include "raster/expand_kernels.h"
-#include "reports/cpu_features.h"
+#include "cpu/cpu_features.h"
 
 namespace quillmoor {
 namespace {

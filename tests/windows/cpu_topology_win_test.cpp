@@ -8,7 +8,7 @@
 
 #include "common/platform.h"
 #include "common/processor_records.h"
-#include "reports/cpu_topology.h"
+#include "cpu/cpu_topology.h"
 
 namespace quillmoor {
 namespace {

@@ -22,11 +22,7 @@ protected:
     }
     void TearDown() override { DeleteFileW(path_.c_str()); }
 
-    CommandLine writingTo(const std::wstring& path) const {
-        CommandLine commandLine;
-        commandLine.outputPath = path;
-        return commandLine;
-    }
+    static ReportOptions writingTo(const std::wstring& path) { return {path}; }
     bool exists() const { return GetFileAttributesW(path_.c_str()) != INVALID_FILE_ATTRIBUTES; }
     std::string bytes() const {
         std::string content;
@@ -63,13 +59,12 @@ TEST_F(ReportFile, BenchmarkLeavesThePresentationOutForCpuOnly) {
     const BenchmarkParts parts{
         [](bool quick, const ProgressCallback&) { return std::wstring(quick ? L"cpu quick\n" : L"cpu\n"); },
         [](bool quick, const ProgressCallback&) { return std::wstring(quick ? L"screen quick\n" : L"screen\n"); }};
-    CommandLine commandLine = writingTo(path_);
-    commandLine.quick = true;
-    EXPECT_EQ(runBenchmark(commandLine, parts), 0);
+    BenchmarkOptions options{writingTo(path_), true, false};
+    EXPECT_EQ(runBenchmark(options, parts), 0);
     EXPECT_EQ(bytes(), "cpu quick\nscreen quick\n");
-    commandLine.quick = false;
-    commandLine.cpuOnly = true;
-    EXPECT_EQ(runBenchmark(commandLine, parts), 0);
+    options.quick = false;
+    options.cpuOnly = true;
+    EXPECT_EQ(runBenchmark(options, parts), 0);
     EXPECT_EQ(bytes(), "cpu\n");
 }
 

@@ -85,9 +85,7 @@ int wmain(int argc, wchar_t** argv) {
         const uintptr_t parameter = (uintptr_t(GetCurrentThreadId()) << 1) | (script == Script::Quit ? 1 : 0);
         CloseHandle(CreateThread(nullptr, 0, actFromOutside, reinterpret_cast<void*>(parameter), 0, nullptr));
     }
-    CommandLine commandLine;
-    commandLine.mode = LaunchMode::Saver;
-    return runSaverWith(commandLine, [script](HWND, const Settings&, uint32_t, const Scheduler*, int32_t) {
+    return runSaverWith(SaverOptions{}, [script](HWND, const Settings&, uint32_t, const Scheduler*, int32_t) {
         return std::unique_ptr<MonitorSurface>(std::make_unique<ScriptedSurface>(script));
     });
 }

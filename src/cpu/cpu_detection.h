@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "common/platform.h"
-#include "reports/cpu_features.h"
+#include "cpu/cpu_features.h"
 
 namespace quillmoor {
 

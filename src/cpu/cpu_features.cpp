@@ -1,8 +1,8 @@
-#include "reports/cpu_features.h"
+#include "cpu/cpu_features.h"
 
 #include <cstring>
 
-#include "reports/cpu_detection.h"
+#include "cpu/cpu_detection.h"
 
 namespace quillmoor {
 
