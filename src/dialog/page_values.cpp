@@ -5,6 +5,7 @@
 #include "dialog/control_ids.h"
 #include "dialog/number_text.h"
 #include "dialog/page_texts.h"
+#include "dialog/palette_edit.h"
 #include "raster/palette.h"
 #include "settings/colour_text.h"
 
@@ -145,6 +146,7 @@ std::vector<ControlEnable> controlEnables(const Settings& s, bool randomSeedChec
                                       {IDC_TICKS_PER_STEP, custom},
                                       {IDC_TICKS_PER_STEP_SPIN, custom},
                                       {IDC_PALETTE_REVERSE, custom},
+                                      {IDC_PALETTE_ADD, canAddColour(s)},
                                       {IDC_RGB_HOLD, rgb},
                                       {IDC_RGB_HOLD_SPIN, rgb},
                                       {IDC_HISTORICAL_SIZE, s.DisplayMode == 1},

@@ -42,7 +42,7 @@ struct ControlEnable {
     bool enabled;
 };
 // The dependent controls' states: the seed and drift controls follow their
-// check boxes, the others the settings.
+// check boxes, the others the settings; Add only while the palette has room.
 std::vector<ControlEnable> controlEnables(const Settings& settings, bool randomSeedChecked, bool driftChecked);
 
 struct NumberRange {

@@ -63,6 +63,8 @@ PaletteOperation operationOf(int id) {
 
 void editList(DialogState& state, PaletteOperation operation) {
     readControls(state);
+    // Add on a full palette does nothing, so it converts nothing either.
+    if (operation == PaletteOperation::Add && !canAddColour(state.current)) return;
     switchToCustom(state);
     const int32_t selection = listSelection(state);
     std::optional<uint32_t> chosen;
@@ -140,7 +142,9 @@ bool onPaletteCommand(DialogState& state, int id, int code) {
         case IDC_PALETTE_CYCLE:
         case IDC_PALETTE_REVERSE:
         case IDC_TICKS_PER_STEP:
-            // The conversion first: the click just made is what is read.
+            // Typed values (the RGB hold) count in the conversion; the click
+            // just made is read after it, once the preset is Custom.
+            readControls(state);
             switchToCustom(state);
             readControls(state);
             updateEnables(state);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # /c: the settings dialog driven from another process: what each button writes
-# to the main and the pending key, the boxes, keyboard page changes, a second
-# start, an owner window, registry failures and bad input.
+# to the main and the pending key, the boxes, the keyboard after Apply and
+# page changes by key, a second start, an owner window, registry failures and
+# bad input.
 . "$(dirname "$0")/lib.sh"
 bin=$(dirname "$SCR")
 qm_display_up 1280x900
@@ -50,6 +51,37 @@ drive settext 1204 9
 press Return
 closed_with "Enter"
 check_value "Enter saves as OK does" "$main_key" BeeVelocity 0x9
+
+# --- The keyboard after Apply ------------------------------------------------
+# Apply disables itself; the focus it had must go on to OK, or the keyboard is dead.
+# focus_is WHAT ID: the control with the keyboard focus within 5 s.
+focus_is() {
+    local got _
+    for _ in $(seq 25); do got=$(drive focus); [ "$got" = "$2" ] && break; sleep 0.2; done
+    [ "$got" = "$2" ] && pass "$1" || fail "$1: the focus is on '$got', expected '$2'"
+}
+open_dialog
+drive settext 1200 301
+# BM_CLICK focuses the button as a mouse click does.
+drive click 1001
+check_value "a clicked Apply saves" "$main_key" Bees 0x12d
+focus_is "a clicked Apply hands the focus to OK" 1
+press Tab
+focus_is "Tab after Apply goes from OK to Cancel" 2
+press ctrl+Tab
+check "Ctrl+Tab after Apply goes to page 1" 1200 visible 1
+press Escape
+closed_with "Esc after Apply"
+open_dialog
+drive settext 1200 302
+press alt+a
+check_value "Alt+A saves" "$main_key" Bees 0x12e
+check "Alt+A disables Apply" 1001 enabled 0
+[ "$(drive focus)" != none ] && pass "Alt+A leaves the focus on a control" || fail "Alt+A: no control has the focus"
+press ctrl+Tab
+check "Ctrl+Tab after Alt+A goes to page 1" 1200 visible 1
+press Escape
+closed_with "Esc after Alt+A"
 
 # --- Keyboard page changes, a second start, the mutex, owners ---------------
 open_dialog

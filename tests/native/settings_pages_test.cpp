@@ -251,6 +251,32 @@ TEST(PageValues, EnableRules) {
     EXPECT_TRUE(enabled(s, false, true)[IDC_SATURATION]);
 }
 
+TEST(PageValues, AddIsEnabledWhileThePaletteHasRoom) {
+    const auto addEnabled = [](const Settings& s) {
+        for (const ControlEnable& e : controlEnables(s, true, true))
+            if (e.id == IDC_PALETTE_ADD) return e.enabled;
+        ADD_FAILURE() << "no state for Add";
+        return true;
+    };
+    const auto custom = [](size_t entries) {
+        Settings s;
+        s.ColorPreset = 3;
+        s.CustomPalette.assign(entries, 0x808080);
+        return s;
+    };
+    Settings historical;  // the 64-hue ramp: full once it is custom
+    EXPECT_FALSE(addEnabled(historical));
+    historical.Variant = 1;  // xswarm: the white wasp alone
+    EXPECT_TRUE(addEnabled(historical));
+    Settings rgb;
+    rgb.ColorPreset = 1;
+    EXPECT_TRUE(addEnabled(rgb));
+    EXPECT_TRUE(addEnabled(custom(0)));
+    EXPECT_TRUE(addEnabled(custom(63)));
+    EXPECT_FALSE(addEnabled(custom(64)));
+    EXPECT_FALSE(addEnabled(custom(70)));  // from the registry, before validation
+}
+
 MonitorInfo monitor(uint64_t index, int32_t width, int32_t height, uint32_t dpi) {
     MonitorInfo m;
     m.index = index;

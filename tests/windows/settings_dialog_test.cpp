@@ -12,6 +12,7 @@
 
 #include "dialog/config_dialog.h"
 #include "dialog/control_ids.h"
+#include "dialog/dialog_actions.h"
 #include "dialog/settings_pages.h"
 
 namespace quillmoor {
@@ -57,6 +58,7 @@ public:
     bool checked(int id) const { return SendMessageW(control(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
     bool enabled(int id) const { return IsWindowEnabled(control(id)) != FALSE; }
     bool applyEnabled() const { return IsWindowEnabled(GetDlgItem(dialog, IDC_APPLY)) != FALSE; }
+    int listCount() const { return int(SendMessageW(control(IDC_PALETTE_LIST), LB_GETCOUNT, 0, 0)); }
     // A user's choice in a drop-down list: the selection, then its notification.
     void choose(int id, int index) {
         SendMessageW(control(id), CB_SETCURSEL, WPARAM(index), 0);
@@ -177,6 +179,78 @@ TEST(SettingsDialogEdits, WhatCountsAsAnEdit) {
         EXPECT_EQ(d.applyEnabled(), c.apply) << c.name;
         if (c.check) c.check(d);
     }
+}
+
+Settings customPalette(size_t entries, bool cycle) {
+    Settings s;
+    s.ColorPreset = 3;
+    for (size_t i = 0; i < entries; ++i) s.CustomPalette.push_back(uint32_t(0x010101 * (i + 1)));
+    s.PaletteCycle = cycle;
+    return s;
+}
+
+// Another preset looked at and left again: the cycle box and what is read
+// back keep the stored cycling; typed values count in a conversion.
+TEST(SettingsDialogColours, LookingAtAnotherPresetKeepsTheCycling) {
+    const struct {
+        const char* name;
+        Settings stored;
+        int through;  // the preset looked at
+        bool shownThere;
+    } cases[] = {
+        {"Custom cycling, through Monochrome", customPalette(3, true), 2, false},
+        {"Custom still, through 1992 Historical", customPalette(3, false), 0, true},
+        {"Custom cycling, through Remembered RGB", customPalette(3, true), 1, true},
+    };
+    for (const auto& c : cases) {
+        DialogFixture d(c.stored);
+        d.choose(IDC_COLOUR_PRESET, c.through);
+        EXPECT_EQ(d.checked(IDC_PALETTE_CYCLE), c.shownThere) << c.name << ": the box shows the preset looked at";
+        d.choose(IDC_COLOUR_PRESET, 3);
+        EXPECT_EQ(d.checked(IDC_PALETTE_CYCLE), c.stored.PaletteCycle) << c.name;
+        const Settings saved = collectAndValidate(d.state);
+        EXPECT_EQ(saved.PaletteCycle, c.stored.PaletteCycle) << c.name;
+        EXPECT_EQ(saved.CustomPalette, c.stored.CustomPalette) << c.name;
+    }
+}
+
+TEST(SettingsDialogColours, UntickingTheCycleConvertsWithTheTypedHold) {
+    Settings s;
+    s.ColorPreset = 1;
+    s.RgbHoldTicks = 21;
+    DialogFixture d(s);
+    d.type(IDC_RGB_HOLD, L"50");
+    d.click(IDC_PALETTE_CYCLE);
+    EXPECT_EQ(d.selection(IDC_COLOUR_PRESET), 3);
+    EXPECT_FALSE(d.checked(IDC_PALETTE_CYCLE));
+    EXPECT_EQ(d.text(IDC_TICKS_PER_STEP), L"50");
+    EXPECT_EQ(d.state.current.TicksPerColorStep, 50);
+    EXPECT_FALSE(d.state.current.PaletteCycle);
+    EXPECT_EQ(d.state.current.RgbHoldTicks, 50);
+    EXPECT_EQ(d.state.current.CustomPalette, (std::vector<uint32_t>{0xFF0000, 0x00FF00, 0x0000FF}));
+}
+
+// A full palette: Add is disabled, and a command for it changes nothing.
+TEST(SettingsDialogColours, AddOnAFullPaletteIsDisabledAndConvertsNothing) {
+    {
+        DialogFixture d{Settings{}};
+        EXPECT_FALSE(d.enabled(IDC_PALETTE_ADD)) << "the 64-hue ramp";
+        SendMessageW(d.state.pages[2], WM_COMMAND, MAKEWPARAM(IDC_PALETTE_ADD, BN_CLICKED),
+                     LPARAM(d.control(IDC_PALETTE_ADD)));
+        EXPECT_EQ(d.selection(IDC_COLOUR_PRESET), 0);
+        EXPECT_EQ(d.state.current.ColorPreset, 0);
+        EXPECT_TRUE(d.state.current.CustomPalette.empty());
+    }
+    DialogFixture d(customPalette(64, true));
+    EXPECT_FALSE(d.enabled(IDC_PALETTE_ADD));
+    SendMessageW(d.control(IDC_PALETTE_LIST), LB_SETCURSEL, 5, 0);
+    d.click(IDC_PALETTE_REMOVE);
+    EXPECT_EQ(d.listCount(), 63);
+    EXPECT_TRUE(d.enabled(IDC_PALETTE_ADD)) << "room again after Remove";
+    d.choose(IDC_COLOUR_PRESET, 1);
+    EXPECT_TRUE(d.enabled(IDC_PALETTE_ADD)) << "Remembered RGB";
+    d.choose(IDC_COLOUR_PRESET, 0);
+    EXPECT_FALSE(d.enabled(IDC_PALETTE_ADD)) << "1992 Historical";
 }
 
 // A 32-bit bitmap to draw list items into; pixels read as 0x00RRGGBB.
