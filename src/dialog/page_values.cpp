@@ -157,6 +157,10 @@ std::vector<ControlEnable> controlEnables(const Settings& s, bool randomSeedChec
     return enables;
 }
 
+bool startsAnAction(int id) {
+    return id == IDC_RUN_BENCHMARK || id == IDC_RESET_ALL || id == IDC_OPEN_LOG_FOLDER || id == IDC_DIAGNOSTICS;
+}
+
 std::vector<NumberRange> numberRanges(int32_t logicalProcessors) {
     return {
         {IDC_BEES, IDC_BEES_SPIN, 1, 1000000},

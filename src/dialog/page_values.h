@@ -45,6 +45,9 @@ struct ControlEnable {
 // check boxes, the others the settings; Add only while the palette has room.
 std::vector<ControlEnable> controlEnables(const Settings& settings, bool randomSeedChecked, bool driftChecked);
 
+// The page buttons that start something or ask first: pressing them is not an edit.
+bool startsAnAction(int controlId);
+
 struct NumberRange {
     int edit;
     int upDown;

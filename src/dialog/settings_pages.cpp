@@ -141,11 +141,6 @@ void onSettingChanged(DialogState& state, int id) {
     updateHardwareInfo(state);
 }
 
-// Buttons that start something or ask first: pressing them is not an edit.
-bool isAction(int id) {
-    return id == IDC_RUN_BENCHMARK || id == IDC_RESET_ALL || id == IDC_OPEN_LOG_FOLDER || id == IDC_DIAGNOSTICS;
-}
-
 void onCommand(DialogState& state, int id, int code) {
     if (state.loading) return;
     if (id == IDC_PALETTE_LIST && code == LBN_DBLCLK) {
@@ -156,7 +151,7 @@ void onCommand(DialogState& state, int id, int code) {
     const bool selected = code == CBN_SELCHANGE;
     const bool typed = code == EN_CHANGE;
     if (!clicked && !selected && !typed) return;
-    if (!isAction(id)) markEdited(state);
+    if (!startsAnAction(id)) markEdited(state);
     if (onPaletteCommand(state, id, code)) return;
 
     switch (id) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "dialog/config_dialog.h"
@@ -131,12 +132,14 @@ TEST(SettingsDialogEdits, WhatCountsAsAnEdit) {
          [](D& d) {
              d.choose(IDC_VARIANT, 1);
              EXPECT_TRUE(d.enabled(IDC_XOR_DRAW));
+             EXPECT_EQ(d.listCount(), 1) << "xswarm's historical colours: the white wasp alone";
              d.click(IDC_XOR_DRAW);
              EXPECT_TRUE(d.checked(IDC_XOR_DRAW));
              d.choose(IDC_VARIANT, 0);
          },
          true,
          [](const D& d) {
+             EXPECT_EQ(d.listCount(), 64);
              EXPECT_FALSE(d.checked(IDC_XOR_DRAW));
              EXPECT_FALSE(d.enabled(IDC_XOR_DRAW));
              EXPECT_NE(d.text(IDC_SOURCE_TEXT).find(L"xlock"), std::wstring::npos);
@@ -253,6 +256,17 @@ TEST(SettingsDialogColours, AddOnAFullPaletteIsDisabledAndConvertsNothing) {
     EXPECT_FALSE(d.enabled(IDC_PALETTE_ADD)) << "1992 Historical";
 }
 
+// Validation that corrects without a message (an empty custom palette gets
+// a ramp) still shows what is saved.
+TEST(SettingsDialogColours, ASilentCorrectionIsShown) {
+    DialogFixture d(customPalette(0, true));
+    EXPECT_EQ(d.listCount(), 1) << "the wasp colour over an empty palette";
+    const Settings saved = collectAndValidate(d.state);
+    ASSERT_FALSE(saved.CustomPalette.empty());
+    EXPECT_EQ(d.listCount(), int(saved.CustomPalette.size()));
+    EXPECT_EQ(uint32_t(SendMessageW(d.control(IDC_PALETTE_LIST), LB_GETITEMDATA, 0, 0)), saved.CustomPalette[0]);
+}
+
 // A 32-bit bitmap to draw list items into; pixels read as 0x00RRGGBB.
 class ItemCanvas {
 public:
@@ -327,6 +341,69 @@ TEST(PaletteList, ItemHeightAndSwatches) {
     draw(none, UINT(-1), ODS_FOCUS);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) ASSERT_EQ(none.at(x, y), ItemCanvas::marker) << x << "," << y;
+}
+
+// The columns right of the swatch that hold anything but the fill, and the
+// colours found there.
+struct TextScan {
+    int first = -1;
+    int last = -1;
+    std::set<uint32_t> colours;
+};
+TextScan scanText(const ItemCanvas& canvas, int left, int width, int height, uint32_t fill) {
+    TextScan scan;
+    for (int x = left; x < width; ++x)
+        for (int y = 0; y < height; ++y) {
+            const uint32_t pixel = canvas.at(x, y);
+            scan.colours.insert(pixel);
+            if (pixel == fill) continue;
+            if (scan.first < 0) scan.first = x;
+            scan.last = x;
+        }
+    return scan;
+}
+
+class ListItems {
+public:
+    explicit ListItems(const Settings& settings) : dialog(settings) {
+        RECT units{0, 0, 0, 11};
+        MapDialogRect(dialog.state.pages[2], &units);
+        height = units.bottom;
+        textLeft = 2 + 2 * (height - 4) + 1;
+    }
+    void draw(ItemCanvas& canvas, UINT item, UINT itemState) {
+        DRAWITEMSTRUCT entry{ODT_LISTBOX, IDC_PALETTE_LIST, item, ODA_DRAWENTIRE, itemState,
+                             dialog.control(IDC_PALETTE_LIST), canvas.dc(), {0, 0, width, height}, 0};
+        SendMessageW(dialog.state.pages[2], WM_DRAWITEM, IDC_PALETTE_LIST, LPARAM(&entry));
+    }
+    DialogFixture dialog;
+    int width = 200;
+    int height = 0;
+    int textLeft = 0;  // the first column right of the swatch
+};
+
+TEST(PaletteList, TextColoursFollowTheSelection) {
+    ListItems list(customPalette(3, true));
+    const struct {
+        UINT itemState;
+        int fill;
+        int text;
+    } cases[] = {{0, COLOR_WINDOW, COLOR_WINDOWTEXT}, {ODS_SELECTED, COLOR_HIGHLIGHT, COLOR_HIGHLIGHTTEXT}};
+    for (const auto& c : cases) {
+        ItemCanvas canvas(list.width, list.height);
+        list.draw(canvas, 1, c.itemState);
+        const TextScan scan = scanText(canvas, list.textLeft, list.width, list.height, systemColour(c.fill));
+        EXPECT_GT(scan.last, scan.first) << "no text, state " << c.itemState;
+        // Smoothed text blends the text colour into the fill, channel by channel.
+        const uint32_t fill = systemColour(c.fill), text = systemColour(c.text);
+        EXPECT_EQ(scan.colours.count(text), 1u) << "state " << c.itemState;
+        for (const uint32_t colour : scan.colours)
+            for (const int shift : {0, 8, 16}) {
+                const auto channel = [&](uint32_t value) { return int(value >> shift) & 0xFF; };
+                EXPECT_GE(channel(colour), std::min(channel(fill), channel(text))) << std::hex << colour;
+                EXPECT_LE(channel(colour), std::max(channel(fill), channel(text))) << std::hex << colour;
+            }
+    }
 }
 
 TEST(SettingsDialogKeys, PagesCycleBothWays) {
