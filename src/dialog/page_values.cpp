@@ -7,7 +7,6 @@
 #include "dialog/page_texts.h"
 #include "dialog/palette_edit.h"
 #include "raster/palette.h"
-#include "settings/colour_text.h"
 
 namespace quillmoor {
 
@@ -186,10 +185,6 @@ std::vector<uint32_t> paletteEntries(const Settings& settings) {
     const Palette palette = buildPalette(settings, settings.Variant != 0);
     if (palette.rampCount == 0) return {palette.colours[1]};
     return {palette.colours.begin() + 2, palette.colours.begin() + 2 + palette.rampCount};
-}
-
-std::wstring paletteEntryText(size_t index, uint32_t colour) {
-    return std::to_wstring(index + 1) + L"   " + formatColour(colour);
 }
 
 std::wstring adjustmentMessage(const std::vector<std::wstring>& messages) {

@@ -62,8 +62,6 @@ std::vector<NumberRange> numberRanges(int32_t logicalProcessors);
 // The colours the palette list shows: the bee ramp of the palette the
 // settings build, or its wasp colour alone when it has no ramp.
 std::vector<uint32_t> paletteEntries(const Settings& settings);
-// A palette list item: its 1-based number, three blanks and the colour.
-std::wstring paletteEntryText(size_t index, uint32_t colour);
 
 // The box shown when validation adjusted values: the sentence, an empty line
 // and one bulleted line per message.

@@ -158,5 +158,12 @@ for dpi in 96 144; do
     want=$([ "$dpi" = 96 ] && echo 19 || echo 29)
     [ "$pitch" = "$want" ] && pass "$dpi DPI: item pitch $pitch px" || fail "$dpi DPI: item pitch $pitch, expected $want"
     cancel "$dpi DPI: Cancel"
+    # Entries from 10 on: their codes line up with those above.
+    reg_replace "$main_key" ColorPreset=3 "CustomPalette=$(for i in $(seq 12); do printf '#%02X%02X%02X;' $((i * 20)) $((250 - i * 20)) 128; done)"
+    colours_page
+    drive pick 1303 11
+    check "$dpi DPI: entry 12 selected" 1303 item 11
+    import -window root "$shots/colours-numbers-$dpi.png"
+    cancel "$dpi DPI: Cancel with twelve entries"
 done
 finish

@@ -431,7 +431,6 @@ TEST(PageValues, PaletteEntriesAndAdjustmentBox) {
     s.ColorPreset = 3;
     s.WaspColor = 0x102030;
     EXPECT_EQ(paletteEntries(s), std::vector<uint32_t>{0x102030});  // an empty custom palette
-    EXPECT_EQ(paletteEntryText(9, 0xA1B2C3), L"10   #A1B2C3");
     EXPECT_EQ(adjustmentMessage({L"First.", L"Second."}),
               L"Some values were adjusted to stay within safe limits:\n\n\u2022 First.\n\u2022 Second.\n");
 }

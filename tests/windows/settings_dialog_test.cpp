@@ -406,6 +406,30 @@ TEST(PaletteList, TextColoursFollowTheSelection) {
     }
 }
 
+// The number takes a column as wide as the largest: the codes of entries 1
+// and 10 start and end in the same columns.
+TEST(PaletteList, CodesLineUpWhateverTheNumbersWidth) {
+    Settings s;
+    s.ColorPreset = 3;
+    s.CustomPalette.assign(12, 0x123456);
+    ListItems list(s);
+    ItemCanvas first(list.width, list.height), tenth(list.width, list.height);
+    list.draw(first, 0, 0);
+    list.draw(tenth, 9, 0);
+    const uint32_t fill = systemColour(COLOR_WINDOW);
+    const TextScan one = scanText(first, list.textLeft, list.width, list.height, fill);
+    const TextScan ten = scanText(tenth, list.textLeft, list.width, list.height, fill);
+    ASSERT_GT(one.last, 0);
+    EXPECT_EQ(one.last, ten.last);
+    int lastDifference = -1;
+    for (int x = 0; x < list.width; ++x)
+        for (int y = 0; y < list.height; ++y)
+            if (first.at(x, y) != tenth.at(x, y)) lastDifference = x;
+    SIZE code{};
+    GetTextExtentPoint32W(first.dc(), L"#123456", 7, &code);
+    EXPECT_LT(lastDifference, one.last - code.cx + 2) << "the codes differ, not only the numbers";
+}
+
 TEST(SettingsDialogKeys, PagesCycleBothWays) {
     EXPECT_EQ(pageForKey(0, VK_TAB, true, true), 5);
     EXPECT_EQ(pageForKey(5, VK_NEXT, true, false), 0);
