@@ -1,13 +1,13 @@
 # Per-user installer of the screen saver. Built by make_installer.sh, which
-# passes VERSION (from src/common/version.h), SCR (the built Quillmoor.scr)
-# and OUTFILE.
+# passes VERSION (from src/common/version.h), SCR (the built Quillmoor.scr),
+# PICTURE (the Welcome and Finish pages' 164 x 314 bitmap) and OUTFILE.
 #   Quillmoor-Setup-<version>.exe [/S] [/NOSELECT] [/D=folder]
 #   Uninstall.exe [/S] [/PURGE]
 # Exit codes: 0 done, 1 cancelled, 2 an error (nothing changed when the
 # installed version is newer, or the saver's file could not be written).
 
-!ifndef VERSION | SCR | OUTFILE
-  !error "define VERSION, SCR and OUTFILE"
+!ifndef VERSION | SCR | PICTURE | OUTFILE
+  !error "define VERSION, SCR, PICTURE and OUTFILE"
 !endif
 
 Target amd64-unicode
@@ -63,6 +63,9 @@ Var moving           # 1 when that copy is in another folder than the one instal
 !define MUI_ICON "..\src\res\quillmoor.ico"
 !define MUI_UNICON "..\src\res\quillmoor.ico"
 !define MUI_ABORTWARNING
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${PICTURE}"
+# The page's height, the picture's shape: at 96 DPI the swarm shows pixel for pixel.
+!define MUI_WELCOMEFINISHPAGE_BITMAP_STRETCH AspectFitHeight
 
 !define MUI_WELCOMEPAGE_TEXT "Setup will install ${PRODUCT} ${VERSION}, a screen saver of bees chasing a wasp, for you alone: it needs no administrator rights.$\r$\n$\r$\n$_CLICK"
 !insertmacro MUI_PAGE_WELCOME

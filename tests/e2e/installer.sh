@@ -3,11 +3,12 @@
 # uninstall gives back (with another saver, none, a later choice of the user),
 # not selecting (by switch or because a policy chooses), upgrades and a
 # downgrade, a running saver, reproducible builds, and the pages at 96 and 144 DPI.
-#   installer.sh SCR SETUP VERSION SCREENSHOT_FOLDER
+#   installer.sh SCR SETUP VERSION PICTURE.bmp SCREENSHOT_FOLDER
 . "$(dirname "$0")/lib.sh"
-built="$1" setup="$2" version="$3" shots="$4"
+built="$1" setup="$2" version="$3" picture="$4" shots="$5"
 bin=$(dirname "$built")
 make_installer="$here/../../packaging/make_installer.sh"
+make_picture="$here/../../packaging/make_picture.sh"
 qm_display_up 1280x1024
 qm_prefix_up
 . "$here/saver_lib.sh"
@@ -182,7 +183,7 @@ PreviousScreenSaver REG_SZ $other
 PreviousValuesSaved REG_DWORD 0x1"
 cp "$built" "$work/newer.scr"
 printf 'newer' >>"$work/newer.scr"
-bash "$make_installer" 99.0.0 "$work/newer.scr" "$work/newer.exe" >/dev/null || fail "the newer installer was not built"
+bash "$make_installer" 99.0.0 "$work/newer.scr" "$picture" "$work/newer.exe" >/dev/null || fail "the newer installer was not built"
 expect_rc "install" 0 install "$setup"
 expect_rc "install over itself" 0 install "$setup"
 expect_values "over itself: the first backup" "$entry" "$first_backup" \
@@ -286,9 +287,13 @@ $first_backup" InstallLocation PreviousScreenSaver PreviousScreenSaveActive Prev
 ScreenSaveActive REG_SZ 0" SCRNSAVE.EXE ScreenSaveActive
 done
 
-part "two builds are the same bytes"
-bash "$make_installer" "$version" "$built" "$work/again.exe" >/dev/null && cmp -s "$setup" "$work/again.exe" &&
-    pass "a second build is byte-identical" || fail "a second build differs"
+part "two builds are the same bytes, the picture among them"
+bash "$make_picture" "$built" "$work/picture.bmp" && cmp -s "$picture" "$work/picture.bmp" &&
+    pass "a second capture of the picture is byte-identical" || fail "a second capture of the picture differs"
+[ "$(identify -format '%w %h' "$picture" 2>/dev/null) $(od -An -tu2 -j28 -N2 "$picture" | xargs)" = "164 314 24" ] &&
+    pass "the picture is 164 x 314, 24 bits" || fail "the picture is [$(identify "$picture" 2>&1)]"
+bash "$make_installer" "$version" "$built" "$work/picture.bmp" "$work/again.exe" >/dev/null &&
+    cmp -s "$setup" "$work/again.exe" && pass "a second build is byte-identical" || fail "a second build differs"
 
 part "the pages, clicked through with the keyboard"
 # A key held past its time on a busy display would repeat into the next page.
@@ -344,6 +349,9 @@ for dpi in 96 144; do
     WINEDEBUG=-all,+process wine "$setup" >/dev/null 2>"$work/trace.log" &
     pid=$!
     setup_window "Quillmoor $version Setup" || { kill "$pid"; continue; }
+    # The pages' picture starts at the client area's corner.
+    r=($(wine "$bin/window_probe.exe" rect '#32770' 2>/dev/null | tr -d '\r'))
+    picture_x=$((${r[6]:-0} - ${r[1]:-0})) picture_y=$((${r[7]:-0} - ${r[2]:-0}))
     page "$shots/welcome-$dpi.png" &&
         xdotool key Return && page "$shots/notice-$dpi.png" "$shots/welcome-$dpi.png" &&
         xdotool key Return && page "$shots/components-$dpi.png" "$shots/notice-$dpi.png" &&
@@ -353,6 +361,12 @@ for dpi in 96 144; do
         page "$shots/finish-$dpi.png" "$shots/folder-$dpi.png" 40 150 "$(convert "$shots/welcome-$dpi.png" -format '%[hex:p{40,150}]' info:)" &&
         xdotool key Return
     ends $pid "$dpi DPI: the pages clicked through" 0
+    [ "$dpi" = 96 ] && for shot in welcome finish; do
+        convert "$shots/$shot-96.png" -crop "164x314+$picture_x+$picture_y" +repage "$work/shown.png"
+        differing=$(compare -metric AE "$work/shown.png" "$picture" null: 2>&1)
+        [ "$differing" = 0 ] && pass "96 DPI: the $shot page shows the captured swarm pixel for pixel" ||
+            fail "96 DPI: the $shot page's picture: $differing pixels differ from $(basename "$picture")"
+    done
     grep -q 'cmdline L"\\"C:\\\\windows\\\\system32\\\\control.exe\\" desk.cpl,,@screensaver"' "$work/trace.log" &&
         pass "$dpi DPI: Finish opened the screen-saver settings" || fail "$dpi DPI: control.exe was not started"
     same_file "$dpi DPI: installed" "$built"
@@ -365,6 +379,10 @@ for dpi in 96 144; do
             page "$shots/uninstall-confirm-96.png" && xdotool key Return &&
             page "$shots/uninstall-components-96.png" "$shots/uninstall-confirm-96.png" && xdotool key Return
         ends $pid "the uninstaller's pages clicked through" 0
+        # Below the list's label, where a "Space required: 0.0 KB" line would stand: the page's background alone.
+        [ "$(convert "$shots/uninstall-components-96.png" -crop 180x110+20+200 -format %k info: 2>/dev/null)" = 1 ] &&
+            pass "the uninstaller's components page shows no space line" ||
+            fail "the uninstaller's components page has something below the list's label"
         [ ! -e "$dir/Quillmoor.scr" ] && pass "uninstalled by its pages" || fail "the uninstaller's pages left the saver"
         rm -f "$dir/Uninstall.exe"
         rmdir "$dir" 2>/dev/null
