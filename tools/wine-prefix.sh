@@ -70,7 +70,7 @@ qm_prefix_down() {
 # it is waited for up to a minute, and not at all once the server has exited.
 qm_display_up() {
     local size="${1:-1920x1080}" dir number _
-    dir=$(mktemp -d "${TMPDIR:-/tmp}/quillmoor-xvfb.XXXXXX")
+    dir=$(mktemp -d -t quillmoor-xvfb.XXXXXX)
     Xvfb -displayfd 3 -screen 0 "${size}x24" -noreset -nolisten tcp 3>"$dir/number" >/dev/null 2>"$dir/log" &
     qm_xvfb_pid=$!
     # The number, with its newline, is written once the server takes connections.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Many suites starting their virtual displays at once, as parallel CTest jobs
 # do: every server starts, each suite talks to its own (told by its size), and
-# every one goes away with its lock file.
+# every one goes away, its number free again.
 #   displays.sh [COUNT]
 set -u
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -41,16 +41,16 @@ done
 numbers=$(cat "$work"/up.* 2>/dev/null | cut -d' ' -f1 | sort -u | wc -l)
 [ "$numbers" -eq "$count" ] && pass "$count different display numbers" || fail "$numbers different display numbers for $count servers"
 
-# Gone: every server's process and its lock file (the number is free again).
+# Gone: every server's process, and nothing answers on its number.
 left=
 for _ in $(seq 200); do
     left=$(while read -r number pid; do
-        if kill -0 "$pid" 2>/dev/null || [ -e "/tmp/.X$number-lock" ]; then echo ":$number"; fi
+        if kill -0 "$pid" 2>/dev/null || xdpyinfo -display ":$number" >/dev/null 2>&1; then echo ":$number"; fi
     done < <(cat "$work"/up.* 2>/dev/null))
     [ -z "$left" ] && break
     sleep 0.05
 done
-[ -z "$left" ] && pass "every server and its lock file gone" || fail "left: $(tr "\n" " " <<<"$left")"
+[ -z "$left" ] && pass "every server gone" || fail "left: $(tr "\n" " " <<<"$left")"
 
 [ "$failures" -eq 0 ] && echo "all passed" || echo "$failures failed"
 exit $((failures > 0))
