@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/diagnostic_log.h"
+#include "common/system_library_win.h"
 #include "common/win_owners.h"
 #include "engine/swarm.h"
 #include "frontends/saver_input.h"
@@ -78,6 +79,20 @@ CursorPoint messagePoint(HWND window, LPARAM lParam) {
     POINT origin{0, 0};
     ClientToScreen(window, &origin);
     return mouseMessagePoint(uint64_t(lParam), {origin.x, origin.y});
+}
+
+// Session notifications from WTSAPI32, which is not one of the DLLs Windows
+// always takes from its own folder: loaded from there instead of imported.
+bool registerSessionNotification(HWND window) {
+    using RegisterFn = BOOL(WINAPI*)(HWND, DWORD);
+    static const auto registerWindow = systemFunction<RegisterFn>(L"wtsapi32.dll", "WTSRegisterSessionNotification");
+    return registerWindow && registerWindow(window, NOTIFY_FOR_THIS_SESSION) != FALSE;
+}
+
+void unregisterSessionNotification(HWND window) {
+    using UnregisterFn = BOOL(WINAPI*)(HWND);
+    static const auto unregister = systemFunction<UnregisterFn>(L"wtsapi32.dll", "WTSUnRegisterSessionNotification");
+    if (unregister) unregister(window);
 }
 
 bool hasSurface(HWND window) {
@@ -194,7 +209,7 @@ SaverWindowSet buildSaverWindows(const SaverState& state) {
         HWND first = set.windows.front().window;
         SetForegroundWindow(first);
         SetFocus(first);
-        set.sessionRegistered = WTSRegisterSessionNotification(first, NOTIFY_FOR_THIS_SESSION) != FALSE;
+        set.sessionRegistered = registerSessionNotification(first);
     }
     return set;
 }
@@ -210,7 +225,7 @@ void teardownSaverWindows(SaverWindowSet set) {
     if (waited.quitCode) PostQuitMessage(*waited.quitCode);
 
     for (SaverWindow& w : set.windows) w.surface.reset();
-    if (set.sessionRegistered) WTSUnRegisterSessionNotification(set.windows.front().window);
+    if (set.sessionRegistered) unregisterSessionNotification(set.windows.front().window);
     for (const SaverWindow& w : set.windows) DestroyWindow(w.window);
 }
 

@@ -1,6 +1,9 @@
 #include "reports/report_front_ends.h"
 
+#include <windows.h>
+
 #include "common/diagnostic_log.h"
+#include "common/error_output.h"
 #include "common/text_files.h"
 #include "reports/diagnostics_report.h"
 #include "reports/report_window.h"
@@ -14,14 +17,18 @@ int runReport(const ReportOptions& options, const std::wstring& title, const Rep
         runReportWindow(nullptr, title, producer, defaultFileName);
         return 0;
     }
-    // A report that could not be completed leaves no file behind.
+    // A report that could not be completed leaves no file behind. What the
+    // producers throw is an allocation or a thread that could not be had.
     std::wstring text;
     try {
         text = producer(ProgressCallback{});
     } catch (...) {
+        reportFileFailure(L"report", options.outputPath, ERROR_NOT_ENOUGH_MEMORY);
         return 2;
     }
-    return writeUtf8File(options.outputPath, text) ? 0 : 2;
+    if (writeUtf8File(options.outputPath, text)) return 0;
+    reportFileFailure(L"report", options.outputPath, GetLastError());
+    return 2;
 }
 
 int runDiagnostics(const ReportOptions& options) {
