@@ -83,6 +83,17 @@ KernelChoice chooseKernel(int32_t setting, int32_t start, CostFn&& costOf) {
     return {best, costs[best]};
 }
 
+// Pseudo-random indices: no two neighbours alike more often than by chance.
+void fillDense(Framebuffer& frame) {
+    uint64_t state = 0x9E3779B97F4A7C15u;
+    for (int64_t i = 0; i < frame.size(); ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        frame.pixels()[i] = uint8_t(state >> 56);
+    }
+}
+
 DrawState calibrationDrawState() {
     DrawState state;
     state.beeIndex = 2;
@@ -108,9 +119,10 @@ double Scheduler::tolerance() const {
 void Scheduler::calibrate(int32_t beeKernelSetting, int32_t expandKernelSetting) {
     Swarm swarm;
     swarm.init(calibrationWorld());
+    Framebuffer drawn(historicalWidth, historicalHeight);
     measureBeeKernels(swarm, beeKernelSetting);
-    measureRaster(swarm);
-    measureExpansion(expandKernelSetting);
+    measureRaster(swarm, drawn);
+    measureExpansion(expandKernelSetting, drawn);
     measureForkJoin();
 }
 
@@ -127,8 +139,7 @@ void Scheduler::measureBeeKernels(Swarm& swarm, int32_t beeKernelSetting) {
     nsPerBee_ = choice.cost;
 }
 
-void Scheduler::measureRaster(Swarm& swarm) {
-    Framebuffer framebuffer(historicalWidth, historicalHeight);
+void Scheduler::measureRaster(Swarm& swarm, Framebuffer& framebuffer) {
     const DrawState state = calibrationDrawState();
     const BeeKernelFn chosen = beeKernelFunction(beeKernelId_);
     const double tickAndDraw = medianMicroseconds(7, [&] {
@@ -139,18 +150,27 @@ void Scheduler::measureRaster(Swarm& swarm) {
     nsPerSegment_ = std::max(tickAndDraw * 1000.0 / double(swarm.count()) - nsPerBee_, 0.1);
 }
 
-void Scheduler::measureExpansion(int32_t expandKernelSetting) {
-    const Framebuffer framebuffer(historicalWidth, historicalHeight);
+void Scheduler::measureExpansion(int32_t expandKernelSetting, const Framebuffer& drawn) {
+    // The frames a saver shows: segments on background (a historical swarm,
+    // nearly every row one run of one index) and a dense frame (a large
+    // swarm at pixel scale 1, where no run is long). A kernel chosen on
+    // background alone took 1.5 times as long on the dense frame as eight
+    // plain lookups a load.
+    Framebuffer dense(drawn.width(), drawn.height());
+    fillDense(dense);
+    const Framebuffer* frames[] = {&drawn, &dense};
     uint32_t grey[256];
     for (uint32_t i = 0; i < 256; ++i) grey[i] = i * 0x010101u;
-    std::vector<uint32_t> row(size_t(framebuffer.width()));
-    const double pixels = double(framebuffer.width()) * framebuffer.height();
+    std::vector<uint32_t> row(size_t(drawn.width()));
+    const double pixels = double(drawn.width()) * drawn.height() * (sizeof frames / sizeof frames[0]);
     expandKernelId_ = chooseKernel(expandKernelSetting, 2, [&](int32_t id) {
                           const ExpandFn expand = expandKernelFunction(id);
                           return medianMicroseconds(7, [&] {
-                                     for (int32_t y = 0; y < framebuffer.height(); ++y)
-                                         expand(framebuffer.pixels() + int64_t(y) * framebuffer.stride(),
-                                                row.data(), framebuffer.width(), grey);
+                                     for (const Framebuffer* frame : frames) {
+                                         for (int32_t y = 0; y < frame->height(); ++y)
+                                             expand(frame->pixels() + int64_t(y) * frame->stride(), row.data(),
+                                                    frame->width(), grey);
+                                     }
                                      finishExpansion();
                                  }) * 1000.0 / pixels;
                       }).id;

@@ -10,6 +10,7 @@
 
 namespace quillmoor {
 
+class Framebuffer;
 class WorkerPool;
 
 struct ThreadPlan {
@@ -48,10 +49,11 @@ public:
     int32_t expandKernelId() const { return expandKernelId_; }
 
 private:
-    // One measurement each; the raster one continues the bee one's swarm.
+    // One measurement each; the raster one continues the bee one's swarm
+    // and leaves its segments in `drawn`, one of the frames the expansion is timed on.
     void measureBeeKernels(Swarm& swarm, int32_t beeKernelSetting);
-    void measureRaster(Swarm& swarm);
-    void measureExpansion(int32_t expandKernelSetting);
+    void measureRaster(Swarm& swarm, Framebuffer& drawn);
+    void measureExpansion(int32_t expandKernelSetting, const Framebuffer& drawn);
     void measureForkJoin();
 
     int32_t profile_;
