@@ -290,7 +290,7 @@ void updateDisplayInfo(DialogState& state) {
 
 void updateHardwareInfo(DialogState& state) {
     quietly(state, [&] {
-        setText(state, IDC_HARDWARE_INFO, hardwareInfoText(validatedCopy(state), cpuFeatures(), cpuTopology()));
+        setText(state, IDC_HARDWARE_INFO, hardwareInfoText(validatedCopy(state), cpuFeatures(), cpuTopology(), platform::powerStatus()));
     });
 }
 

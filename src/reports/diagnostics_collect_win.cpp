@@ -6,6 +6,7 @@
 #include <cwchar>
 
 #include "common/folders.h"
+#include "common/platform.h"
 #include "common/system_text.h"
 #include "common/win_owners.h"
 #include "present/monitors_win.h"
@@ -102,6 +103,7 @@ DiagnosticsFacts collectDiagnostics() {
     facts.topology = cpuTopology();
     facts.settings = loadSettings(false);
     describeScheduler(facts);
+    facts.power = platform::powerStatus();
     facts.monitors = enumerateMonitors();
     facts.adapters = graphicsAdapters();
     describeInstalledCopy(facts);

@@ -13,6 +13,7 @@
 #include "cpu/cpu_features.h"
 #include "sched/parallel_draw.h"
 #include "sched/parallel_step.h"
+#include "sched/power_plan.h"
 #include "sched/thread_tuner.h"
 #include "sched/worker_pool.h"
 #include "settings/historical_size.h"
@@ -106,7 +107,23 @@ Scheduler::Scheduler(int32_t profile, int32_t manualWorkers, int32_t cap, Worker
     : profile_(profile),
       manualWorkers_(manualWorkers),
       participantCap_(pool ? std::max(1, std::min(cap, pool->workerCount() + 1)) : 1),
-      pool_(pool) {}
+      pool_(pool),
+      plan_(profile) {}
+
+bool Scheduler::setPowerStatus(const platform::PowerStatus& power) {
+    const auto planned = uint32_t(plannedProfile(profile_, power));
+    uint32_t word = plan_.word.load(std::memory_order_acquire);
+    // Only the UI thread writes; the loop keeps the word whole all the same.
+    while ((word & 0xFF) != planned) {
+        if (plan_.word.compare_exchange_weak(word, (word & ~0xFFu) + 0x100u + planned, std::memory_order_acq_rel))
+            return true;
+    }
+    return false;
+}
+
+int32_t Scheduler::planningProfile() const { return int32_t(plan_.word.load(std::memory_order_acquire) & 0xFF); }
+
+uint32_t Scheduler::planGeneration() const { return plan_.word.load(std::memory_order_acquire) >> 8; }
 
 double Scheduler::tolerance() const {
     switch (profile_) {
@@ -206,6 +223,10 @@ ThreadPlan Scheduler::planThreads(const SwarmConfig& world, int32_t framebufferW
     ThreadPlan plan;
     if (participantCap_ <= 1 || !pool_) {
         plan.reason = L"single thread (profile)";
+        return plan;
+    }
+    if (planningProfile() != profile_) {  // Automatic as Low Power
+        plan.reason = L"single thread (saving power)";
         return plan;
     }
     if (profile_ == 4) {
