@@ -13,7 +13,7 @@ namespace {
 
 std::wstring number(int64_t value) { return std::to_wstring(value); }
 
-constexpr const wchar_t* expansionNames[4] = {L"Reference C++", L"Optimized C++", L"AVX2 intrinsics (gather)",
+constexpr const wchar_t* expansionNames[4] = {L"Reference C++", L"Optimized C++", L"AVX2 intrinsics (loads)",
                                               L"AVX2 MASM (gather)"};
 
 }  // namespace

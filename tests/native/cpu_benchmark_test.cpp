@@ -140,7 +140,7 @@ TEST(CpuBenchmark, WholeReportAtFixedNumbers) {
         L"|---|---:|---:|---:|\n"
         L"| Reference C++ | 20.000 | 0.37 | 1.00\u00D7 |\n"
         L"| Optimized C++ | 10.000 | 0.74 | 2.00\u00D7 |\n"
-        L"| AVX2 intrinsics (gather) | n/a | | |\n"
+        L"| AVX2 intrinsics (loads) | n/a | | |\n"
         L"| AVX2 MASM (gather) | 4.000 | 1.84 | 5.00\u00D7 |\n"
         L"\n"
         L"## 3. Bee simulation scaling across threads\n"
