@@ -141,8 +141,7 @@ void onSettingChanged(DialogState& state, int id) {
     updateHardwareInfo(state);
 }
 
-void onCommand(DialogState& state, int id, int code) {
-    if (state.loading) return;
+void actOnCommand(DialogState& state, int id, int code) {
     if (id == IDC_PALETTE_LIST && code == LBN_DBLCLK) {
         onPaletteCommand(state, id, code);
         return;
@@ -205,6 +204,13 @@ void onCommand(DialogState& state, int id, int code) {
         default:
             break;  // read with the next collection
     }
+}
+
+void onCommand(DialogState& state, int id, int code) {
+    if (state.loading) return;
+    actOnCommand(state, id, code);
+    const bool typed = code == EN_CHANGE;
+    if (state.preview && (typed || code == BN_CLICKED || code == CBN_SELCHANGE)) state.preview->follow(typed);
 }
 
 // The arrows of an up-down start from what the edit shows, so that text
@@ -284,6 +290,7 @@ void loadControls(DialogState& state) {
     updateEnables(state);
     updateDisplayInfo(state);
     updateHardwareInfo(state);
+    if (state.preview) state.preview->follow(false);
 }
 
 void readControls(DialogState& state) { readControlValues(state.current, PageControls(state)); }
@@ -300,7 +307,8 @@ void updateDisplayInfo(DialogState& state) {
 
 void updateHardwareInfo(DialogState& state) {
     quietly(state, [&] {
-        setText(state, IDC_HARDWARE_INFO, hardwareInfoText(validatedCopy(state), cpuFeatures(), cpuTopology()));
+        setText(state, IDC_HARDWARE_INFO,
+                hardwareInfoText(validatedCopy(state), cpuFeatures(), cpuTopology(), platform::powerStatus()));
     });
 }
 
