@@ -297,7 +297,8 @@ void updateDisplayInfo(DialogState& state) {
 
 void updateHardwareInfo(DialogState& state) {
     quietly(state, [&] {
-        setText(state, IDC_HARDWARE_INFO, hardwareInfoText(validatedCopy(state), cpuFeatures(), cpuTopology()));
+        setText(state, IDC_HARDWARE_INFO,
+                hardwareInfoText(validatedCopy(state), cpuFeatures(), cpuTopology(), platform::powerStatus()));
     });
 }
 

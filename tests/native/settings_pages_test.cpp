@@ -293,7 +293,8 @@ TEST(InfoTexts, HardwareText) {
     const std::wstring closing =
         L"Automatic uses extra threads only when a measured cost model says they shorten the frame; the historical "
         L"100-bee swarm always runs on one thread, as it should. Large high-density swarms spread across cores.";
-    EXPECT_EQ(hardwareInfoText(s, features, topology),
+    const platform::PowerStatus mains{platform::PowerSource::Mains, 100, false};
+    EXPECT_EQ(hardwareInfoText(s, features, topology, mains),
               L"Test Processor 9000\r\n"
               L"Physical cores: 14 (6 performance + 8 efficiency)\r\n"
               L"Logical processors: 20   Processor groups: 1   Packages: 1   NUMA nodes: 1\r\n"
@@ -306,11 +307,19 @@ TEST(InfoTexts, HardwareText) {
     topology.hybrid = false;
     s.PerformanceProfile = 4;
     s.ManualWorkers = 3;
-    const std::wstring text = hardwareInfoText(s, features, topology);
+    const std::wstring text = hardwareInfoText(s, features, topology, platform::PowerStatus{});
     EXPECT_NE(text.find(L"\r\nPhysical cores: 14\r\n"), std::wstring::npos);
     EXPECT_NE(text.find(L"up to 3 (2 pool threads + the render thread)"), std::wstring::npos);
     EXPECT_NE(text.find(L"SIMD acceleration: AVX2 available\r\n"), std::wstring::npos);
     EXPECT_NE(text.find(L"MASM acceleration: available (AVX2 bee-step and palette kernels)\r\n"), std::wstring::npos);
+    EXPECT_EQ(text.substr(text.size() - closing.size()), closing);  // nothing on power when it is unknown
+
+    // Whatever profile is selected, the page says what Automatic does on this power.
+    const std::wstring battery =
+        hardwareInfoText(s, features, topology, {platform::PowerSource::Battery, 43, false});
+    EXPECT_EQ(battery, text + L"\r\n\r\nOn battery, Automatic runs as Low Power.");
+    const std::wstring saver = hardwareInfoText(s, features, topology, {platform::PowerSource::Mains, 90, true});
+    EXPECT_EQ(saver, text + L"\r\n\r\nBattery saver is on: Automatic runs as Low Power.");
 }
 
 TEST(PageTexts, FixedListsAndTexts) {
