@@ -125,6 +125,27 @@ TEST(PreviewPane, RestsWhileMinimisedOrUnderAModalWindow) {
     EXPECT_TRUE(pumpUntil([&] { return d.pane().running(); }, 10s));
 }
 
+// After a DPI change the dialog has scaled its controls; the picture follows its frame.
+TEST(PreviewPane, ThePictureFollowsItsFrameAfterADpiChange) {
+    PaneFixture d;
+    ASSERT_TRUE(d.state.preview);
+    const HWND frame = GetDlgItem(d.dialog, IDC_PREVIEW_PANE);
+    RECT r{};
+    GetWindowRect(frame, &r);
+    SetWindowPos(frame, nullptr, 0, 0, (r.right - r.left) * 3 / 2, (r.bottom - r.top) * 3 / 2,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(d.pane().window(), WM_DPICHANGED_AFTERPARENT, 0, 0);
+    RECT frameRect{}, picture{};
+    GetWindowRect(frame, &frameRect);
+    GetWindowRect(d.pane().window(), &picture);
+    const LONG width = picture.right - picture.left, height = picture.bottom - picture.top;
+    EXPECT_GT(width, (r.right - r.left) * 5 / 4) << "the picture kept its old width";
+    EXPECT_LE(std::abs(height * 4 - width * 3), 4) << width << "x" << height;
+    RECT inside{};
+    IntersectRect(&inside, &picture, &frameRect);
+    EXPECT_TRUE(EqualRect(&inside, &picture)) << "the picture leaves its frame";
+}
+
 // A pixel of the window's client area as it shows, 0x00RRGGBB.
 uint32_t shownPixel(HWND window, int x, int y) {
     const HDC dc = GetDC(window);
