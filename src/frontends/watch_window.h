@@ -31,6 +31,7 @@ public:
 
 inline constexpr wchar_t watchClassName[] = L"QuillmoorWatch";
 inline constexpr UINT_PTR cursorTimerId = 2;
+inline constexpr UINT_PTR pictureNoteTimerId = 3;
 
 // The one watch window of the process; the window procedure reaches it through
 // the pointer that createWatchWindow publishes.
@@ -45,6 +46,8 @@ struct WatchState {
     bool cursorHidden = false;  // full screen, 2 s without movement
     CaptureNamer captureNames;
     CaptureNamer recordingNames;
+    std::wstring requestedPicture;  // the last F12's file
+    PictureNote pictureNote = PictureNote::None;
 };
 
 // Publishes the state, registers the class and creates the hidden framed
