@@ -41,7 +41,7 @@ int runLaunchMode(const CommandLine& commandLine) {
             return runWatch({commandLine.monitor, commandLine.fullScreen, commandLine.pending});
         case LaunchMode::Benchmark:
             return runBenchmark({{commandLine.outputPath}, commandLine.quick, commandLine.cpuOnly},
-                                {cpuBenchmarkText, presentationBenchmarkText});
+                                {runCpuBenchmark, runPresentationBenchmark});
         case LaunchMode::Diagnostics:
             return runDiagnostics({commandLine.outputPath});
         case LaunchMode::Configure:

@@ -168,6 +168,9 @@ LRESULT CALLBACK saverWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
             if (saver && !saver->current.windows.empty())
                 SetTimer(saver->current.windows.front().window, settleTimerId, settleMs, nullptr);
             return 0;
+        case WM_POWERBROADCAST:
+            if (wParam == PBT_APMPOWERSTATUSCHANGE && saver) followPowerStatus(saver->scheduler, L"saver");
+            return TRUE;
         case WM_TIMER:
             if (wParam != settleTimerId) break;
             KillTimer(window, settleTimerId);
@@ -283,6 +286,7 @@ int runSaverWith(const SaverOptions& options, const MonitorSurfaceMaker& makeSur
     } else {
         ShowCursor(FALSE);
         const UINT_PTR failureCheck = SetTimer(nullptr, 0, failureCheckMs, nullptr);
+        const UINT_PTR powerCheck = SetTimer(nullptr, 0, powerCheckMs, nullptr);
         MSG message;
         BOOL got;
         while ((got = GetMessageW(&message, nullptr, 0, 0)) > 0) {
@@ -290,11 +294,16 @@ int runSaverWith(const SaverOptions& options, const MonitorSurfaceMaker& makeSur
                 if (!state.closing) rebuildSaverWindows(state);
                 continue;
             }
+            if (!message.hwnd && message.message == WM_TIMER && message.wParam == powerCheck) {
+                followPowerStatus(state.scheduler, L"saver");
+                continue;
+            }
             TranslateMessage(&message);
             DispatchMessageW(&message);
             if (everySurfaceFailed(state.current)) closeSaver(L"all surfaces failed");
         }
         if (got == 0) exitCode = int(message.wParam);
+        KillTimer(nullptr, powerCheck);
         KillTimer(nullptr, failureCheck);
         state.closing = true;  // also after a quit from outside: no rebuild from here on
         ShowCursor(TRUE);

@@ -6,6 +6,7 @@
 #include <cwchar>
 
 #include "common/folders.h"
+#include "common/platform.h"
 #include "common/system_library_win.h"
 #include "common/system_text.h"
 #include "common/win_owners.h"
@@ -124,6 +125,7 @@ DiagnosticsFacts collectDiagnostics() {
     facts.topology = cpuTopology();
     facts.settings = loadSettings(false);
     describeScheduler(facts);
+    facts.power = platform::powerStatus();
     facts.monitors = enumerateMonitors();
     facts.adapters = graphicsAdapters();
     facts.screenSaverExe = desktopValue(L"SCRNSAVE.EXE");
