@@ -16,6 +16,9 @@ class Scheduler;
 // Posted to the surface's window when a recording ended by itself (its time
 // limit, a resize, a failed write); WM_APP + 20.
 inline constexpr uint32_t surfaceRecordingEndedMessage = 0x8000 + 20;
+// Posted to the surface's window when the picture it asked for is done:
+// wParam 1 when it was written, 0 when not; WM_APP + 21.
+inline constexpr uint32_t surfaceCaptureEndedMessage = 0x8000 + 21;
 
 enum class SurfaceKind : int32_t { SaverSurface = 0, PreviewSurface = 1, WatchSurface = 2, BenchmarkSurface = 3 };
 
