@@ -5,6 +5,7 @@
 
 #include "common/diagnostic_log.h"
 #include "common/launch_self.h"
+#include "common/system_library_win.h"
 #include "common/version.h"
 #include "common/win_owners.h"
 #include "dialog/control_ids.h"
@@ -20,6 +21,14 @@ namespace {
 constexpr const wchar_t* dialogCaption = L"Quillmoor Settings";
 constexpr const wchar_t* tabTexts[pageCount] = {L"Historical", L"Animation",   L"Colours",
                                                  L"Display",    L"Performance", L"Advanced"};
+
+// The tab pages' themed background. UxTheme is not one of the DLLs Windows
+// always takes from its own folder, so it is not imported but loaded from there.
+void enableTabPageTexture(HWND page) {
+    using EnableTextureFn = HRESULT(WINAPI*)(HWND, DWORD);
+    static const auto enable = systemFunction<EnableTextureFn>(L"uxtheme.dll", "EnableThemeDialogTexture");
+    if (enable) enable(page, ETDT_ENABLETAB);
+}
 
 HWND configOwner = nullptr;  // the window disabled while the dialog runs
 
@@ -56,7 +65,7 @@ void createPages(DialogState& state) {
         if (!page) continue;
         SetWindowPos(page, state.tabs, area.left, area.top, area.right - area.left, area.bottom - area.top,
                      SWP_NOACTIVATE | (i == 0 ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
-        EnableThemeDialogTexture(page, ETDT_ENABLETAB);
+        enableTabPageTexture(page);
     }
     fillPages(state);
 }
@@ -74,6 +83,10 @@ void initialise(DialogState& state, HWND dialog) {
     logLine(L"config: controls loaded");
     EnableWindow(GetDlgItem(dialog, IDC_APPLY), FALSE);
     selectPage(state, 0);
+    state.preview = std::make_unique<PreviewPane>(dialog, GetDlgItem(dialog, IDC_PREVIEW_PANE), [&state] {
+        readControls(state);
+        return state.current;
+    });
 }
 
 // Activation goes back to an enabled owner only.
@@ -129,7 +142,15 @@ INT_PTR CALLBACK dialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
         case WM_CLOSE:
             closeDialog(*state);
             return TRUE;
+        case WM_SIZE:
+            if (state->preview) state->preview->setMinimised(wParam == SIZE_MINIMIZED);
+            return FALSE;
+        // A modal window over the dialog (a message box, the colour chooser) disables it.
+        case WM_ENABLE:
+            if (state->preview) state->preview->setBlocked(!wParam);
+            return FALSE;
         case WM_DESTROY:
+            state->preview.reset();  // before the picture window goes
             PostQuitMessage(0);
             return TRUE;
         default:

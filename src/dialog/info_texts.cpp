@@ -2,6 +2,7 @@
 
 #include "engine/engine.h"
 #include "layout/display_layout.h"
+#include "sched/power_plan.h"
 
 namespace quillmoor {
 
@@ -28,7 +29,8 @@ std::wstring displayInfoText(const Settings& settings, const std::vector<Monitor
     return text;
 }
 
-std::wstring hardwareInfoText(const Settings& settings, const CpuFeatures& features, const CpuTopology& topology) {
+std::wstring hardwareInfoText(const Settings& settings, const CpuFeatures& features, const CpuTopology& topology,
+                              const platform::PowerStatus& power) {
     const int32_t threads = profileThreadCap(topology, settings.PerformanceProfile, settings.ManualWorkers);
     const bool avx2 = avx2Usable(features);
     std::wstring text = widened(features.brand) + L"\r\n";
@@ -50,6 +52,11 @@ std::wstring hardwareInfoText(const Settings& settings, const CpuFeatures& featu
     text += L"Automatic uses extra threads only when a measured cost model says they shorten the frame; the "
             L"historical 100-bee swarm always runs on one thread, as it should. Large high-density swarms spread "
             L"across cores.";
+    if (plannedProfile(automaticProfile, power) == lowPowerProfile) {
+        text += power.source == platform::PowerSource::Battery
+                    ? L"\r\n\r\nOn battery, Automatic runs as Low Power."
+                    : L"\r\n\r\nBattery saver is on: Automatic runs as Low Power.";
+    }
     return text;
 }
 

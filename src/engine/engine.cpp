@@ -79,7 +79,10 @@ void Engine::configure(const Settings& settings, int32_t clientWidth, int32_t cl
     simulationMicroseconds_ = drawingMicroseconds_ = 0.0;
     lastSimulationThreads_ = lastDrawingThreads_ = 1;
     ticksTimed_ = 0;
+    replan();
+}
 
+void Engine::replan() {
     plan_ = scheduler_ ? scheduler_->planThreads(swarm_.config(), framebuffer_.width(), framebuffer_.height())
                        : ThreadPlan{};
     const std::vector<int32_t> candidates =

@@ -8,6 +8,7 @@
 #include <exception>
 #include <string_view>
 
+#include "common/error_output.h"
 #include "common/staged_file_win.h"
 #include "engine/engine.h"
 #include "present/frame_png.h"
@@ -28,22 +29,24 @@ bool isGifPath(const std::wstring& path) {
 }
 
 // Every tick from the first on, a frame every few ticks; the last frame is
-// the picture that a PNG capture of the same ticks shows.
-bool recordGif(Engine& engine, const CaptureOptions& options) {
+// the picture that a PNG capture of the same ticks shows. 0, or why the
+// file could not be written.
+uint32_t recordGif(Engine& engine, const CaptureOptions& options) {
     StagedFile file(options.path);
-    if (!file.isOpen()) return false;
+    if (!file.isOpen()) return file.error();
     GifRecording recording(file, engine.settings().TickRateHz);
-    if (!recording.begin(engine.framebuffer(), engine.palette())) return false;
-    for (int32_t done = 0; done < options.ticks;) {
+    bool written = recording.begin(engine.framebuffer(), engine.palette());
+    for (int32_t done = 0; written && done < options.ticks;) {
         const int32_t n = std::min(recording.ticksToNextFrame(), options.ticks - done);
         const DirtyRect dirty = engine.runTicks(n);
         done += n;
-        if (!recording.afterTicks(engine.framebuffer(), engine.palette(), n, dirty)) return false;
+        written = recording.afterTicks(engine.framebuffer(), engine.palette(), n, dirty);
     }
-    return recording.finish(engine.framebuffer(), engine.palette()) && file.commit();
+    if (written && recording.finish(engine.framebuffer(), engine.palette()) && file.commit()) return ERROR_SUCCESS;
+    return file.error() != 0 ? file.error() : ERROR_WRITE_FAULT;
 }
 
-bool renderAndWrite(const CaptureOptions& options) {
+uint32_t renderAndWrite(const CaptureOptions& options) {
     const Settings settings = loadSettings(options.pending);
     const int32_t width = options.width > 0 ? options.width : historicalWidth;
     const int32_t height = options.height > 0 ? options.height : historicalHeight;
@@ -58,8 +61,9 @@ bool renderAndWrite(const CaptureOptions& options) {
     // The entry point already holds an apartment; this joins whatever it is.
     const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     const bool written = writeFramePng(engine, options.path, expandKernelFunction(2));
+    const uint32_t error = written ? ERROR_SUCCESS : GetLastError();
     if (SUCCEEDED(com)) CoUninitialize();
-    return written;
+    return error;
 }
 
 }  // namespace
@@ -70,11 +74,15 @@ int runCapture(const CaptureOptions& options) {
     // any failed capture. The PNG is opened only after every large buffer
     // exists, and the GIF's temporary file is deleted as the stack unwinds,
     // so nothing of either is left behind.
+    uint32_t error;
     try {
-        return renderAndWrite(options) ? 0 : 2;
+        error = renderAndWrite(options);
     } catch (const std::exception&) {
-        return 2;
+        error = ERROR_NOT_ENOUGH_MEMORY;
     }
+    if (error == ERROR_SUCCESS) return 0;
+    reportFileFailure(L"capture", options.path, error);
+    return 2;
 }
 
 }  // namespace quillmoor

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/diagnostic_log.h"
+#include "common/system_library_win.h"
 #include "common/win_owners.h"
 #include "engine/swarm.h"
 #include "frontends/saver_input.h"
@@ -68,11 +69,30 @@ void closeSaver(const wchar_t* reason) {
 }
 
 // Closes the saver when the close rule says this input ends it.
-void applyCloseRule(SaverInput kind, uint32_t sessionCode = 0) {
+void applyCloseRule(SaverInput kind, CursorPoint cursor = {}, uint32_t sessionCode = 0) {
     if (!saver) return;
-    const SaverInputEvent event{kind, GetTickCount64(), kind == SaverInput::MouseMove ? cursorPosition() : CursorPoint{},
-                                sessionCode};
+    const SaverInputEvent event{kind, GetTickCount64(), cursor, sessionCode};
     if (const wchar_t* reason = saverCloseReason(event, saver->input)) closeSaver(reason);
+}
+
+CursorPoint messagePoint(HWND window, LPARAM lParam) {
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    return mouseMessagePoint(uint64_t(lParam), {origin.x, origin.y});
+}
+
+// Session notifications from WTSAPI32, which is not one of the DLLs Windows
+// always takes from its own folder: loaded from there instead of imported.
+bool registerSessionNotification(HWND window) {
+    using RegisterFn = BOOL(WINAPI*)(HWND, DWORD);
+    static const auto registerWindow = systemFunction<RegisterFn>(L"wtsapi32.dll", "WTSRegisterSessionNotification");
+    return registerWindow && registerWindow(window, NOTIFY_FOR_THIS_SESSION) != FALSE;
+}
+
+void unregisterSessionNotification(HWND window) {
+    using UnregisterFn = BOOL(WINAPI*)(HWND);
+    static const auto unregister = systemFunction<UnregisterFn>(L"wtsapi32.dll", "WTSUnRegisterSessionNotification");
+    if (unregister) unregister(window);
 }
 
 bool hasSurface(HWND window) {
@@ -134,10 +154,10 @@ LRESULT CALLBACK saverWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
             return 0;
         case WM_MOUSEMOVE:
             if (saver && saver->input.rebuilding) break;
-            applyCloseRule(SaverInput::MouseMove);
+            applyCloseRule(SaverInput::MouseMove, messagePoint(window, lParam));
             return 0;
         case WM_WTSSESSION_CHANGE:
-            applyCloseRule(SaverInput::SessionChange, uint32_t(wParam));
+            applyCloseRule(SaverInput::SessionChange, {}, uint32_t(wParam));
             return 0;
         case WM_SYSCOMMAND:
             if (isSwallowedCommand(wParam)) return 0;
@@ -148,6 +168,9 @@ LRESULT CALLBACK saverWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
             if (saver && !saver->current.windows.empty())
                 SetTimer(saver->current.windows.front().window, settleTimerId, settleMs, nullptr);
             return 0;
+        case WM_POWERBROADCAST:
+            if (wParam == PBT_APMPOWERSTATUSCHANGE && saver) followPowerStatus(saver->scheduler, L"saver");
+            return TRUE;
         case WM_TIMER:
             if (wParam != settleTimerId) break;
             KillTimer(window, settleTimerId);
@@ -189,7 +212,7 @@ SaverWindowSet buildSaverWindows(const SaverState& state) {
         HWND first = set.windows.front().window;
         SetForegroundWindow(first);
         SetFocus(first);
-        set.sessionRegistered = WTSRegisterSessionNotification(first, NOTIFY_FOR_THIS_SESSION) != FALSE;
+        set.sessionRegistered = registerSessionNotification(first);
     }
     return set;
 }
@@ -205,7 +228,7 @@ void teardownSaverWindows(SaverWindowSet set) {
     if (waited.quitCode) PostQuitMessage(*waited.quitCode);
 
     for (SaverWindow& w : set.windows) w.surface.reset();
-    if (set.sessionRegistered) WTSUnRegisterSessionNotification(set.windows.front().window);
+    if (set.sessionRegistered) unregisterSessionNotification(set.windows.front().window);
     for (const SaverWindow& w : set.windows) DestroyWindow(w.window);
 }
 
@@ -263,6 +286,7 @@ int runSaverWith(const SaverOptions& options, const MonitorSurfaceMaker& makeSur
     } else {
         ShowCursor(FALSE);
         const UINT_PTR failureCheck = SetTimer(nullptr, 0, failureCheckMs, nullptr);
+        const UINT_PTR powerCheck = SetTimer(nullptr, 0, powerCheckMs, nullptr);
         MSG message;
         BOOL got;
         while ((got = GetMessageW(&message, nullptr, 0, 0)) > 0) {
@@ -270,11 +294,16 @@ int runSaverWith(const SaverOptions& options, const MonitorSurfaceMaker& makeSur
                 if (!state.closing) rebuildSaverWindows(state);
                 continue;
             }
+            if (!message.hwnd && message.message == WM_TIMER && message.wParam == powerCheck) {
+                followPowerStatus(state.scheduler, L"saver");
+                continue;
+            }
             TranslateMessage(&message);
             DispatchMessageW(&message);
             if (everySurfaceFailed(state.current)) closeSaver(L"all surfaces failed");
         }
         if (got == 0) exitCode = int(message.wParam);
+        KillTimer(nullptr, powerCheck);
         KillTimer(nullptr, failureCheck);
         state.closing = true;  // also after a quit from outside: no rebuild from here on
         ShowCursor(TRUE);

@@ -63,6 +63,8 @@ private:
         width_ = size.width;
         height_ = size.height;
         dpi_ = size.dpi;
+        // Read before planning: a change made meanwhile is planned for again.
+        planGeneration_ = config_.scheduler ? config_.scheduler->planGeneration() : 0;
         engine_->configure(config_.settings, size.width, size.height, int32_t(size.dpi),
                            config_.kind == SurfaceKind::PreviewSurface, config_.seed);
         const DisplayLayout& layout = engine_->layout();
@@ -70,9 +72,7 @@ private:
                       decimal(size.dpi) + L" -> logical " + decimal(layout.logicalWidth) + L"x" +
                       decimal(layout.logicalHeight) + L" scale " + decimal(layout.scale) + L", " +
                       decimal(engine_->swarm().count()) + L" bees, seed " + decimal(config_.seed));
-        const ThreadPlan& plan = engine_->plan();
-        platform_.log(prefix_ + L"threads sim " + decimal(plan.simThreads) + L" / raster " +
-                      decimal(plan.rasterThreads) + L" (" + plan.reason + L")");
+        logPlan();
         if (!createPresenter()) {
             channel_.setFailed();
             platform_.log(prefix_ + L"no presenter could be created");
@@ -81,6 +81,22 @@ private:
         pacer_.reset(config_.settings.TickRateHz, platform_.now(), frequency_);
         useVBlank_ = config_.settings.VSync;
         return true;
+    }
+
+    void logPlan() {
+        const ThreadPlan& plan = engine_->plan();
+        platform_.log(prefix_ + L"threads sim " + decimal(plan.simThreads) + L" / raster " +
+                      decimal(plan.rasterThreads) + L" (" + plan.reason + L")");
+    }
+
+    // The power source changed the profile the scheduler plans with.
+    void followPlanChange() {
+        if (!config_.scheduler) return;
+        const uint32_t generation = config_.scheduler->planGeneration();
+        if (generation == planGeneration_) return;
+        planGeneration_ = generation;
+        engine_->replan();
+        logPlan();
     }
 
     bool createPresenter() {
@@ -106,6 +122,7 @@ private:
     bool frame() {
         if (channel_.stopRequested()) return false;
         if (!followResize()) return false;
+        followPlanChange();
         const int64_t slack = waitForFrame();
         if (channel_.stopRequested()) return false;
         followRecordingRequests();
@@ -314,6 +331,7 @@ private:
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<Presenter> presenter_;  // after the engine: destroyed first
     uint64_t seenGeneration_ = 0;
+    uint32_t planGeneration_ = 0;  // of the scheduler's plan, when the engine last planned
     int32_t width_ = 0;   // the size recreations use
     int32_t height_ = 0;
     uint32_t dpi_ = 96;

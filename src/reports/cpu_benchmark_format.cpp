@@ -11,10 +11,9 @@ namespace quillmoor {
 
 namespace {
 
-
 std::wstring number(int64_t value) { return std::to_wstring(value); }
 
-constexpr const wchar_t* expansionNames[4] = {L"Reference C++", L"Optimized C++", L"AVX2 intrinsics (gather)",
+constexpr const wchar_t* expansionNames[4] = {L"Reference C++", L"Optimized C++", L"AVX2 intrinsics (loads)",
                                               L"AVX2 MASM (gather)"};
 
 }  // namespace
@@ -29,6 +28,20 @@ TimedLoop timedLoop(const std::function<double()>& clockSeconds, int64_t atLeast
         repetition();
         ++loop.repetitions;
     }
+}
+
+PhaseLoop timedPhaseLoop(const std::function<double()>& clockSeconds, int64_t atLeast, double limit,
+                         const std::function<void()>& before, const std::function<void()>& phase,
+                         const std::function<void()>& after) {
+    PhaseLoop loop;
+    loop.repetitions = timedLoop(clockSeconds, atLeast, limit, [&] {
+                           before();
+                           const double start = clockSeconds();
+                           phase();
+                           loop.phaseSeconds += clockSeconds() - start;
+                           after();
+                       }).repetitions;
+    return loop;
 }
 
 std::vector<int32_t> benchmarkThreadCounts(int32_t logicalProcessors) {
@@ -50,7 +63,7 @@ std::wstring compilerText() {
 #endif
 }
 
-std::wstring formatCpuHeader(const CpuBenchmarkResults& r) {
+std::wstring formatCpuHeader(const CpuBenchmarkHeader& r) {
     std::wstring text = L"# Quillmoor \u2014 CPU benchmark\n\n";
     text += L"All numbers below were **measured** on this machine by `Quillmoor.scr /benchmark`";
     if (r.quick) text += L" (quick mode)";
@@ -159,14 +172,6 @@ std::wstring formatMemorySection(double megabytes) {
 std::wstring formatCpuFooter() {
     return L"\nGPU time, presentation cost and power are not measured here; see the presentation section produced "
            L"by the app.\n";
-}
-
-std::wstring formatCpuBenchmark(const CpuBenchmarkResults& r) {
-    return formatCpuHeader(r) + formatKernelSection(r.kernels) + formatExpansionSection(r.expansionSeconds) +
-           formatScalingSection(false, r.benchmarkKernel, r.threadCounts, r.simulation) +
-           formatScalingSection(true, r.benchmarkKernel, r.threadCounts, r.raster) + formatProfileSection(r.profiles) +
-           formatOverheadSection(r.forkJoin, r.nsPerBee, r.nsPerSegment) + formatMemorySection(r.memoryMegabytes) +
-           formatCpuFooter();
 }
 
 }  // namespace quillmoor

@@ -14,6 +14,9 @@
 
 #include "engine/engine.h"
 #include "present/tick_pacer.h"
+#include "record/gif_recording.h"
+#include "sched/scheduler.h"
+#include "sched/worker_pool.h"
 
 namespace quillmoor {
 namespace {
@@ -269,6 +272,38 @@ TEST_F(RenderLoopTest, StartUpLogsTheLayoutAndThePlanThenPresents) {
     EXPECT_FALSE(platform.presents.back().full);
     EXPECT_EQ(channel.framesPresented(), platform.presents.size());
     EXPECT_DOUBLE_EQ(channel.gpuMs(), 1.25);
+}
+
+// The UI thread reports a change of power source to the scheduler; the
+// render thread plans its engine again at its next frame and says so, and
+// the swarm runs on without a restart.
+TEST_F(RenderLoopTest, APowerChangeReplansTheRunningEngine) {
+    WorkerPool pool(3);
+    Scheduler scheduler(0, 4, 4, &pool);
+    config.scheduler = &scheduler;
+    const std::wstring historical = L"surface 0: threads sim 1 / raster 1 (historical-size swarm: single thread)";
+    const std::wstring saving = L"surface 0: threads sim 1 / raster 1 (single thread (saving power))";
+    size_t onBatteryAt = 0, onMainsAt = 0;
+    platform.onPresent = [&](const PresentRecord&) {
+        const size_t n = platform.presents.size();
+        if (n == 5) {
+            EXPECT_TRUE(scheduler.setPowerStatus({platform::PowerSource::Battery, 43, false}));
+            onBatteryAt = platform.logs.size();
+        } else if (n == 10) {
+            EXPECT_TRUE(scheduler.setPowerStatus({platform::PowerSource::Mains, 100, false}));
+            onMainsAt = platform.logs.size();
+        }
+    };
+    runFor(0.5);
+    ASSERT_GE(platform.presents.size(), 12u);
+    EXPECT_EQ(platform.logs[1], historical);
+    ASSERT_GT(platform.logs.size(), onMainsAt);
+    EXPECT_EQ(platform.logs[onBatteryAt], saving);
+    EXPECT_EQ(platform.logs[onMainsAt], historical);
+    EXPECT_EQ(platform.countLogs(saving), 1);
+    EXPECT_EQ(platform.countLogs(historical), 2);
+    for (size_t i = 1; i < platform.presents.size(); ++i)
+        EXPECT_GE(platform.presents[i].tick, platform.presents[i - 1].tick) << "present " << i;
 }
 
 struct BackendCase {
@@ -639,7 +674,8 @@ struct RecordingCase {
 // written leaves nothing, and an end the window did not ask for is told to it.
 TEST_F(RenderLoopTest, RecordingsEndAsAskedOrByThemselves) {
     const RecordingCase cases[] = {
-        {"ended by a second toggle", L"a.gif", 20, 0, 1.0, SIZE_MAX, true, -1, 0},
+        {"ended by a second toggle, the last tick worth 1", L"a.gif", 20, 0, 1.0, SIZE_MAX, true, -1, 0},
+        {"ended by a second toggle, the last tick worth 2", L"a.gif", 22, 0, 1.0, SIZE_MAX, true, -1, 0},
         {"ended with the loop", L"b.gif", 0, 0, 1.0, SIZE_MAX, true, -1, 0},
         {"sixty seconds at most", L"c.gif", 0, 0, 62.0, SIZE_MAX, true, 1800, 1},
         {"ended by a resize", L"d.gif", 0, 10, 1.0, SIZE_MAX, true, -1, 1},
@@ -679,8 +715,14 @@ TEST_F(RenderLoopTest, RecordingsEndAsAskedOrByThemselves) {
         EXPECT_EQ(std::string(file.bytes.begin(), file.bytes.begin() + 6), "GIF89a");
         EXPECT_EQ(file.bytes.back(), 0x3B);
         int64_t frames = c.frames;
-        // Two ticks a frame from the tick after the request, up to the frame of the end request.
-        if (endTick != 0) frames = int64_t(endTick - startTick + 1) / 2;
+        // Two ticks a frame from the tick after the request, up to the frame
+        // of the end request; a last tick worth under 2 hundredths joins the
+        // frame before it.
+        if (endTick != 0) {
+            const int64_t ticks = int64_t(endTick - startTick);
+            const bool ownLastFrame = ticks % 2 == 1 && gifCentisecondsAt(ticks, 60) - gifCentisecondsAt(ticks - 1, 60) >= 2;
+            frames = ticks / 2 + (ownLastFrame ? 1 : 0);
+        }
         if (frames >= 0) {
             EXPECT_EQ(h.platform.countLogs(L"recording " + std::wstring(c.path) + L": ok, " +
                                            std::to_wstring(frames) + L" frames"),

@@ -5,7 +5,9 @@
 #include "child_process.h"
 #include "common/folders.h"
 #include "common/launch_self.h"
+#include "common/system_library_win.h"
 #include "common/system_text.h"
+#include "common/windows_version.h"
 #include "common/text_files.h"
 
 namespace quillmoor {
@@ -72,12 +74,47 @@ TEST(SystemText, ErrorTextEndsWithTheCode) {
     EXPECT_EQ(systemErrorText(0xE0001234u), L" (3758101044)");
 }
 
-TEST(SystemText, WindowsVersion) {
-    EXPECT_EQ(formatWindowsVersion(10, 0, 22631, 4602), L"Windows 11 10.0 build 22631.4602");
-    EXPECT_EQ(formatWindowsVersion(10, 0, 22000, 0), L"Windows 11 10.0 build 22000.0");
-    EXPECT_EQ(formatWindowsVersion(10, 0, 21999, 1), L"Windows 10 10.0 build 21999.1");
-    EXPECT_EQ(formatWindowsVersion(10, 0, 19045, 5011), L"Windows 10 10.0 build 19045.5011");
-    EXPECT_EQ(windowsVersionText().rfind(L"Windows 1", 0), 0u) << windowsVersionText();
+// The running system's name agrees with its own numbers (Wine reports 6.1 by default).
+TEST(SystemText, WindowsVersionNamedByItsNumbers) {
+    const std::wstring text = windowsVersionText();
+    unsigned major = 0, minor = 0, build = 0, revision = 0;
+    const size_t buildAt = text.find(L" build ");
+    ASSERT_NE(buildAt, std::wstring::npos) << text;
+    const size_t numbers = text.rfind(L' ', buildAt - 1) + 1;
+    ASSERT_EQ(swscanf(text.c_str() + numbers, L"%u.%u build %u.%u", &major, &minor, &build, &revision), 4) << text;
+    EXPECT_EQ(text, formatWindowsVersion(major, minor, build, revision));
+}
+
+std::wstring lowerCase(std::wstring text) {
+    CharLowerBuffW(text.data(), DWORD(text.size()));
+    return text;
+}
+
+std::wstring pathOf(HMODULE module) {
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(module, path, MAX_PATH);
+    return lowerCase(std::wstring(path, length));
+}
+
+// The libraries the program loads itself come from the system folder, and one
+// that exists only beside the program is not found at all.
+TEST(SystemLibrary, LoadsFromTheSystemFolderOnly) {
+    wchar_t system[MAX_PATH];
+    const std::wstring systemFolder = lowerCase(std::wstring(system, GetSystemDirectoryW(system, MAX_PATH))) + L"\\";
+    for (const wchar_t* name : {L"d3d11.dll", L"dxgi.dll", L"d3dcompiler_47.dll"}) {
+        const UniqueModule module = loadSystemLibrary(name);
+        ASSERT_TRUE(module) << name;
+        EXPECT_EQ(pathOf(module.get()).rfind(systemFolder, 0), 0u) << pathOf(module.get());
+    }
+    EXPECT_NE(systemFunction<FARPROC>(L"uxtheme.dll", "EnableThemeDialogTexture"), nullptr);
+    EXPECT_NE(systemFunction<FARPROC>(L"wtsapi32.dll", "WTSRegisterSessionNotification"), nullptr);
+    EXPECT_NE(systemFunction<FARPROC>(L"wtsapi32.dll", "WTSUnRegisterSessionNotification"), nullptr);
+    EXPECT_EQ(systemFunction<FARPROC>(L"wtsapi32.dll", "NoSuchFunction"), nullptr);
+
+    const std::wstring program = modulePath();
+    const std::wstring beside = program.substr(0, program.find_last_of(L'\\') + 1) + L"libplanted_library.dll";
+    ASSERT_NE(GetFileAttributesW(beside.c_str()), INVALID_FILE_ATTRIBUTES) << "the test's own planted DLL is missing";
+    EXPECT_FALSE(loadSystemLibrary(L"libplanted_library.dll"));
 }
 
 TEST(LaunchSelf, StartsThisExecutableFromAPathWithBlanks) {
