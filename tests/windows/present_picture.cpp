@@ -32,7 +32,7 @@ namespace quillmoor {
 namespace {
 
 bool presentOk(Presenter& presenter, const Engine& engine, const DirtyRect& dirty) {
-    const PresentResult result = presenter.present(engine, dirty, false);
+    const PresentResult result = presenter.present(engine, engine.layout(), dirty, false);
     if (result == PresentResult::Ok) return true;
     std::fprintf(stderr, "present returned %d\n", int(result));
     return false;
@@ -122,7 +122,7 @@ int run(int argc, wchar_t** argv) {
         test::pumpMessages();
         // Nothing to upload or copy, so the picture stays what the frames
         // above made it; a swap chain whose window Wine mapped late shows it.
-        presenter->present(engine, {}, false);
+        presenter->present(engine, engine.layout(), {}, false);
     }
     return 0;
 }
