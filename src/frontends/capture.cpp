@@ -6,10 +6,13 @@
 #include <algorithm>
 #include <cwctype>
 #include <exception>
+#include <optional>
 #include <string_view>
 
 #include "common/staged_file_win.h"
 #include "engine/engine.h"
+#include "layout/span_world.h"
+#include "present/monitors_win.h"
 #include "present/frame_png.h"
 #include "record/gif_recording.h"
 #include "raster/expand_kernels.h"
@@ -43,15 +46,36 @@ bool recordGif(Engine& engine, const CaptureOptions& options) {
     return recording.finish(engine.framebuffer(), engine.palette()) && file.commit();
 }
 
+struct CaptureSize {
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+// The logical size of the world that the saver would spread over the
+// current monitors, as its engine is configured; nothing without one.
+std::optional<CaptureSize> spanWorldSize(const CaptureOptions& options, const Settings& settings) {
+    if (options.width > 0 && options.height > 0) return CaptureSize{options.width, options.height};
+    const std::optional<SpanWorld> world = spanWorldOf(enumerateMonitors(), settings);
+    if (!world) return std::nullopt;
+    return CaptureSize{world->width, world->height};
+}
+
 bool renderAndWrite(const CaptureOptions& options) {
-    const Settings settings = loadSettings(options.pending);
-    const int32_t width = options.width > 0 ? options.width : historicalWidth;
-    const int32_t height = options.height > 0 ? options.height : historicalHeight;
+    const Settings loaded = loadSettings(options.pending);
+    CaptureSize size{options.width > 0 ? options.width : historicalWidth,
+                     options.height > 0 ? options.height : historicalHeight};
+    Settings settings = loaded;
+    if (options.span) {
+        const std::optional<CaptureSize> world = spanWorldSize(options, loaded);
+        if (!world) return false;
+        size = *world;
+        settings = spanEngineSettings(loaded);
+    }
 
     // No scheduler: everything on this thread, so the frame depends on the
     // settings, the size, the seed and the tick count alone.
     Engine engine;
-    engine.configure(settings, width, height, 96, false, settings.Seed);
+    engine.configure(settings, size.width, size.height, 96, false, settings.Seed);
     if (isGifPath(options.path)) return recordGif(engine, options);
     engine.runTicks(options.ticks);
 
