@@ -14,7 +14,7 @@ qm_packages_run=(
 qm_packages_test=(
     g++ googletest libgtest-dev libgif-dev x11-apps x11-xserver-utils xdotool imagemagick nsis
 )
-qm_packages_package=(nsis)
+qm_packages_package=(nsis imagemagick)
 qm_packages_bench=(
     g++ libbenchmark-dev hyperfine libpixman-1-dev libsdl2-dev libx11-dev pkg-config gifsicle
 )

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "common/windows_version.h"
+
 namespace quillmoor {
 
 std::wstring systemErrorText(uint32_t code) {
@@ -13,11 +15,6 @@ std::wstring systemErrorText(uint32_t code) {
     LocalFree(buffer);
     while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n')) text.pop_back();
     return text + L" (" + std::to_wstring(code) + L")";
-}
-
-std::wstring formatWindowsVersion(uint32_t major, uint32_t minor, uint32_t build, uint32_t revision) {
-    return std::wstring(L"Windows ") + (build >= 22000 ? L"11 " : L"10 ") + std::to_wstring(major) + L"." +
-           std::to_wstring(minor) + L" build " + std::to_wstring(build) + L"." + std::to_wstring(revision);
 }
 
 std::wstring windowsVersionText() {

@@ -74,6 +74,10 @@ void initialise(DialogState& state, HWND dialog) {
     logLine(L"config: controls loaded");
     EnableWindow(GetDlgItem(dialog, IDC_APPLY), FALSE);
     selectPage(state, 0);
+    state.preview = std::make_unique<PreviewPane>(dialog, GetDlgItem(dialog, IDC_PREVIEW_PANE), [&state] {
+        readControls(state);
+        return state.current;
+    });
 }
 
 // Activation goes back to an enabled owner only.
@@ -129,7 +133,15 @@ INT_PTR CALLBACK dialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
         case WM_CLOSE:
             closeDialog(*state);
             return TRUE;
+        case WM_SIZE:
+            if (state->preview) state->preview->setMinimised(wParam == SIZE_MINIMIZED);
+            return FALSE;
+        // A modal window over the dialog (a message box, the colour chooser) disables it.
+        case WM_ENABLE:
+            if (state->preview) state->preview->setBlocked(!wParam);
+            return FALSE;
         case WM_DESTROY:
+            state->preview.reset();  // before the picture window goes
             PostQuitMessage(0);
             return TRUE;
         default:

@@ -4,8 +4,10 @@
 #include <windows.h>
 
 #include <array>
+#include <memory>
 #include <vector>
 
+#include "dialog/preview_pane.h"
 #include "present/monitors.h"
 #include "settings/settings.h"
 
@@ -22,6 +24,7 @@ struct DialogState {
     bool loading = false;  // set while the program fills controls: no change then is an edit
     std::vector<MonitorInfo> monitors;
     std::array<COLORREF, 16> customColours{};  // the colour chooser's, black at first
+    std::unique_ptr<PreviewPane> preview;      // lives as long as the dialog window
 };
 
 // Null before the dialog starts and after it ends.

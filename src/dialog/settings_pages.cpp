@@ -131,8 +131,7 @@ bool isAction(int id) {
     return id == IDC_RUN_BENCHMARK || id == IDC_RESET_ALL || id == IDC_OPEN_LOG_FOLDER || id == IDC_DIAGNOSTICS;
 }
 
-void onCommand(DialogState& state, int id, int code) {
-    if (state.loading) return;
+void actOnCommand(DialogState& state, int id, int code) {
     if (id == IDC_PALETTE_LIST && code == LBN_DBLCLK) {
         onPaletteCommand(state, id, code);
         return;
@@ -195,6 +194,13 @@ void onCommand(DialogState& state, int id, int code) {
         default:
             break;  // read with the next collection
     }
+}
+
+void onCommand(DialogState& state, int id, int code) {
+    if (state.loading) return;
+    actOnCommand(state, id, code);
+    const bool typed = code == EN_CHANGE;
+    if (state.preview && (typed || code == BN_CLICKED || code == CBN_SELCHANGE)) state.preview->follow(typed);
 }
 
 // The arrows of an up-down start from what the edit shows, so that text
@@ -274,6 +280,7 @@ void loadControls(DialogState& state) {
     updateEnables(state);
     updateDisplayInfo(state);
     updateHardwareInfo(state);
+    if (state.preview) state.preview->follow(false);
 }
 
 void readControls(DialogState& state) { readControlValues(state.current, PageControls(state)); }

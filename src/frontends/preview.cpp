@@ -18,7 +18,6 @@ namespace quillmoor {
 
 namespace {
 
-constexpr wchar_t previewClassName[] = L"QuillmoorPreview";
 constexpr UINT_PTR parentCheckTimerId = 3;
 constexpr DWORD parentCheckMs = 500;
 // Nobody should see a preview that does not go away with its settings page.
@@ -76,9 +75,9 @@ int runPreview(const PreviewOptions& options) {
     const SchedulerRun run = createScheduler(settings);
 
     RECT client{};
-    if (!registerSwarmWindowClass(previewClassName, previewWindowProcedure) || !GetClientRect(parent, &client))
+    if (!registerSwarmWindowClass(previewWindowClass, previewWindowProcedure) || !GetClientRect(parent, &client))
         return 1;
-    const HWND window = CreateWindowExW(0, previewClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
+    const HWND window = CreateWindowExW(0, previewWindowClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
                                         client.right, client.bottom, parent, nullptr, GetModuleHandleW(nullptr),
                                         nullptr);
     if (!window) return 1;

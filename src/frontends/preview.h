@@ -3,6 +3,10 @@
 
 namespace quillmoor {
 
+// The class of every window that shows a preview swarm: the control panel's
+// and the settings dialog's.
+inline constexpr wchar_t previewWindowClass[] = L"QuillmoorPreview";
+
 struct PreviewOptions {
     uint64_t parentWindow = 0;  // the control panel's preview window
 };

@@ -11,6 +11,12 @@ bool sessionChangeCloses(uint32_t code) { return code == 2 || code == 4 || code 
 
 }  // namespace
 
+CursorPoint mouseMessagePoint(uint64_t lParam, CursorPoint clientOrigin) {
+    const auto x = int16_t(uint16_t(lParam & 0xFFFF));
+    const auto y = int16_t(uint16_t((lParam >> 16) & 0xFFFF));
+    return {clientOrigin.x + x, clientOrigin.y + y};
+}
+
 const wchar_t* saverCloseReason(const SaverInputEvent& event, SaverInputState& state) {
     switch (event.kind) {
         case SaverInput::Key:

@@ -32,6 +32,13 @@ struct SaverInputEvent {
     uint32_t sessionCode = 0;  // for SessionChange, the WTS_* code
 };
 
+// The screen point of a mouse message: its lParam holds client coordinates
+// as two signed 16-bit halves, negative left of or above the window (on a
+// monitor left of the primary, say), and the window's client area starts at
+// clientOrigin. The message's own point, not a later cursor query, which may
+// still answer with the point before the move.
+CursorPoint mouseMessagePoint(uint64_t lParam, CursorPoint clientOrigin);
+
 // The close reason of this input, or null when the saver stays. Movement
 // inside the grace period becomes the new reference.
 const wchar_t* saverCloseReason(const SaverInputEvent& event, SaverInputState& state);

@@ -71,11 +71,16 @@ void closeSaver(const wchar_t* reason) {
 }
 
 // Closes the saver when the close rule says this input ends it.
-void applyCloseRule(SaverInput kind, uint32_t sessionCode = 0) {
+void applyCloseRule(SaverInput kind, CursorPoint cursor = {}, uint32_t sessionCode = 0) {
     if (!saver) return;
-    const SaverInputEvent event{kind, GetTickCount64(), kind == SaverInput::MouseMove ? cursorPosition() : CursorPoint{},
-                                sessionCode};
+    const SaverInputEvent event{kind, GetTickCount64(), cursor, sessionCode};
     if (const wchar_t* reason = saverCloseReason(event, saver->input)) closeSaver(reason);
+}
+
+CursorPoint messagePoint(HWND window, LPARAM lParam) {
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    return mouseMessagePoint(uint64_t(lParam), {origin.x, origin.y});
 }
 
 bool hasSurface(HWND window) {
@@ -137,10 +142,10 @@ LRESULT CALLBACK saverWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
             return 0;
         case WM_MOUSEMOVE:
             if (saver && saver->input.rebuilding) break;
-            applyCloseRule(SaverInput::MouseMove);
+            applyCloseRule(SaverInput::MouseMove, messagePoint(window, lParam));
             return 0;
         case WM_WTSSESSION_CHANGE:
-            applyCloseRule(SaverInput::SessionChange, uint32_t(wParam));
+            applyCloseRule(SaverInput::SessionChange, {}, uint32_t(wParam));
             return 0;
         case WM_SYSCOMMAND:
             if (isSwallowedCommand(wParam)) return 0;

@@ -2,7 +2,9 @@
 // An animation of a framebuffer as it ticks: one GIF frame every few ticks,
 // each the part of the framebuffer that those ticks changed, with delays
 // that keep the animation's clock exact to a hundredth of a second.
+#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "common/byte_sink.h"
 #include "raster/dirty_rect.h"
@@ -32,14 +34,32 @@ public:
     // After n ticks (at most ticksToNextFrame) that changed `dirty`; writes
     // a frame when they complete one. False once a write failed.
     bool afterTicks(const Framebuffer& framebuffer, const Palette& palette, int32_t n, const DirtyRect& dirty);
-    // A last, shorter frame for ticks not yet shown, then the trailer.
+    // A last, shorter frame for ticks not yet shown, then the trailer. Ticks
+    // worth less than the shortest delay a viewer keeps (2 hundredths) join
+    // the frame before them instead: it shows the last picture for both.
     bool finish(const Framebuffer& framebuffer, const Palette& palette);
 
+    // Frames handed to the file; a completed frame waits there until the
+    // next one completes or the recording finishes.
     int64_t framesWritten() const { return frames_; }
     int64_t ticksRecorded() const { return ticks_; }
 
 private:
-    bool writeFrame(const Framebuffer& framebuffer, const Palette& palette);
+    // The frame the pending ticks completed, kept back: only the ticks after
+    // it tell whether it is the last frame, and a too short last frame is
+    // merged into it.
+    struct HeldFrame {
+        std::vector<uint8_t> pixels;  // the framebuffer's size
+        int64_t pitch = 0;            // the framebuffer's width
+        DirtyRect rect;
+        std::array<uint32_t, 256> palette{};
+        int64_t delay = 0;
+        bool present = false;
+    };
+
+    void holdFrame(const Framebuffer& framebuffer, const Palette& palette);
+    bool writeHeld();
+    bool write(const uint8_t* pixels, int64_t pitch, const DirtyRect& rect, const uint32_t* palette, int64_t delay);
 
     GifEncoder encoder_;
     int32_t tickRateHz_;
@@ -49,6 +69,7 @@ private:
     int64_t ticks_ = 0;         // ticks since begin
     int64_t shownTicks_ = 0;    // the tick the last frame showed
     int64_t frames_ = 0;
+    HeldFrame held_;
     bool ok_ = true;
 };
 

@@ -27,6 +27,17 @@ struct TimedLoop {
 TimedLoop timedLoop(const std::function<double()>& clockSeconds, int64_t atLeast, double limit,
                     const std::function<void()>& repetition);
 
+// The same rule where only one phase of each repetition counts: the loop's
+// own clock decides when to stop, and the phase's readings alone are summed.
+struct PhaseLoop {
+    int64_t repetitions = 0;
+    double phaseSeconds = 0.0;
+    double phaseMicroseconds() const { return repetitions > 0 ? 1e6 * phaseSeconds / double(repetitions) : 0.0; }
+};
+PhaseLoop timedPhaseLoop(const std::function<double()>& clockSeconds, int64_t atLeast, double limit,
+                         const std::function<void()>& before, const std::function<void()>& phase,
+                         const std::function<void()>& after);
+
 // 1, 2, 4, 8, 16 and the processor count, none above it, ascending, no repeats.
 std::vector<int32_t> benchmarkThreadCounts(int32_t logicalProcessors);
 // The compiler that built the program, such as "GCC 120000".

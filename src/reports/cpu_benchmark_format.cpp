@@ -11,7 +11,6 @@ namespace quillmoor {
 
 namespace {
 
-
 std::wstring number(int64_t value) { return std::to_wstring(value); }
 
 constexpr const wchar_t* expansionNames[4] = {L"Reference C++", L"Optimized C++", L"AVX2 intrinsics (gather)",
@@ -29,6 +28,20 @@ TimedLoop timedLoop(const std::function<double()>& clockSeconds, int64_t atLeast
         repetition();
         ++loop.repetitions;
     }
+}
+
+PhaseLoop timedPhaseLoop(const std::function<double()>& clockSeconds, int64_t atLeast, double limit,
+                         const std::function<void()>& before, const std::function<void()>& phase,
+                         const std::function<void()>& after) {
+    PhaseLoop loop;
+    loop.repetitions = timedLoop(clockSeconds, atLeast, limit, [&] {
+                           before();
+                           const double start = clockSeconds();
+                           phase();
+                           loop.phaseSeconds += clockSeconds() - start;
+                           after();
+                       }).repetitions;
+    return loop;
 }
 
 std::vector<int32_t> benchmarkThreadCounts(int32_t logicalProcessors) {

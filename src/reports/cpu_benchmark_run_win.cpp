@@ -150,12 +150,6 @@ double scalingCell(bool raster, int32_t bees, int32_t threads, BeeKernelFn kerne
     Framebuffer frame(largeWidth, largeHeight);
     const DrawState state = benchmarkDrawState();
     ParallelDrawScratch scratch;
-    double phaseSeconds = 0.0;
-    const auto timed = [&](auto&& phase) {
-        const double start = wallSeconds();
-        phase();
-        phaseSeconds += wallSeconds() - start;
-    };
     // The drawing section simulates on the calling thread, untimed.
     const auto simulate = [&] { stepSwarm(swarm, kernel, &pool, raster ? 1 : threads); };
     const auto draw = [&] {
@@ -164,19 +158,16 @@ double scalingCell(bool raster, int32_t bees, int32_t threads, BeeKernelFn kerne
         else
             drawTickParallel(pool, threads, frame, swarm.segments(), state, scratch);
     };
-    const auto tick = [&](bool count) {
-        if (raster) {
-            simulate();
-            count ? timed(draw) : draw();
-        } else {
-            count ? timed(simulate) : simulate();
-        }
-        swarm.finishTick();
-    };
-    for (int32_t i = 0; i < 10; ++i) tick(false);
-    // The loop's own clock decides when to stop; only the phase is summed.
-    const TimedLoop loop = timedLoop(wallSeconds, 20, limit, [&] { tick(true); });
-    return loop.repetitions > 0 ? 1e6 * phaseSeconds / double(loop.repetitions) : 0.0;
+    const auto nothing = [] {};
+    const auto finish = [&] { swarm.finishTick(); };
+    for (int32_t i = 0; i < 10; ++i) {
+        simulate();
+        if (raster) draw();
+        finish();
+    }
+    const PhaseLoop loop = raster ? timedPhaseLoop(wallSeconds, 20, limit, simulate, draw, finish)
+                                  : timedPhaseLoop(wallSeconds, 20, limit, nothing, simulate, finish);
+    return loop.phaseMicroseconds();
 }
 
 std::vector<ScalingTimes> measureScaling(bool raster, const std::vector<int32_t>& threadCounts, int32_t kernelId,

@@ -73,12 +73,35 @@ std::vector<AdapterFacts> graphicsAdapters() {
     return adapters;
 }
 
-void describeInstalledCopy(DiagnosticsFacts& facts) {
-    wchar_t folder[MAX_PATH] = {};
-    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
-    facts.systemDirectory = length < MAX_PATH ? std::wstring(folder, length) : std::wstring();
-    const std::wstring copy = facts.systemDirectory + L"\\Quillmoor.scr";
-    facts.installedCopyPresent = GetFileAttributesW(copy.c_str()) != INVALID_FILE_ATTRIBUTES;
+// A file told apart from every other by its volume and index, so that a
+// short (8.3) form or another spelling of the same path still matches.
+struct FileIdentity {
+    DWORD volume = 0, indexHigh = 0, indexLow = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+std::optional<FileIdentity> fileIdentity(const std::wstring& path) {
+    const UniqueFile file(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!file || !GetFileInformationByHandle(file.get(), &info)) return std::nullopt;
+    return FileIdentity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+}
+
+SaverFile saverFile(const std::wstring& path, const std::wstring& executable) {
+    const std::optional<FileIdentity> named = fileIdentity(path);
+    if (!named) return SaverFile::Missing;
+    return named == fileIdentity(executable) ? SaverFile::ThisProgram : SaverFile::AnotherFile;
+}
+
+// The folder the installer put its uninstall entry's files in (packaging/quillmoor.nsi).
+std::optional<std::wstring> installLocation() {
+    wchar_t text[MAX_PATH + 1] = {};
+    DWORD bytes = sizeof text;
+    if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quillmoor",
+                     L"InstallLocation", RRF_RT_REG_SZ, nullptr, text, &bytes) != ERROR_SUCCESS)
+        return std::nullopt;
+    return std::wstring(text, wcsnlen(text, bytes / sizeof(wchar_t)));
 }
 
 // Strings only, at most 1024 bytes with the terminating null: a value of
@@ -104,8 +127,9 @@ DiagnosticsFacts collectDiagnostics() {
     describeScheduler(facts);
     facts.monitors = enumerateMonitors();
     facts.adapters = graphicsAdapters();
-    describeInstalledCopy(facts);
     facts.screenSaverExe = desktopValue(L"SCRNSAVE.EXE");
+    if (facts.screenSaverExe) facts.screenSaverFile = saverFile(*facts.screenSaverExe, facts.executable);
+    facts.installLocation = installLocation();
     facts.screenSaveActive = desktopValue(L"ScreenSaveActive");
     facts.screenSaveTimeOut = desktopValue(L"ScreenSaveTimeOut");
     facts.screenSaverIsSecure = desktopValue(L"ScreenSaverIsSecure");

@@ -72,6 +72,16 @@ std::wstring valueOrNotSet(const std::optional<std::wstring>& value) {
     return value ? oneLine(*value) : std::wstring(L"(not set)");
 }
 
+// The value, and whether the file it names is the program that wrote the report.
+std::wstring screenSaverText(const DiagnosticsFacts& facts) {
+    if (!facts.screenSaverExe) return L"(not set)";
+    if (facts.screenSaverExe->empty()) return L"(empty: no screen saver chosen)";
+    const wchar_t* verdict = facts.screenSaverFile == SaverFile::ThisProgram   ? L"this program"
+                             : facts.screenSaverFile == SaverFile::AnotherFile ? L"another program"
+                                                                               : L"no such file";
+    return oneLine(*facts.screenSaverExe) + L" \u2014 " + verdict;
+}
+
 }  // namespace
 
 std::wstring formatDiagnostics(const DiagnosticsFacts& facts) {
@@ -108,9 +118,9 @@ std::wstring formatDiagnostics(const DiagnosticsFacts& facts) {
     for (const AdapterFacts& adapter : facts.adapters) adapterLines(doc, adapter);
 
     doc.section(L"## Windows screen saver integration");
-    doc.line(L"Installed copy: " + oneLine(facts.systemDirectory) + L"\\Quillmoor.scr \u2014 " +
-             (facts.installedCopyPresent ? L"present" : L"not present"));
-    doc.line(L"Current screen saver (SCRNSAVE.EXE): " + valueOrNotSet(facts.screenSaverExe));
+    doc.line(L"Current screen saver (SCRNSAVE.EXE): " + screenSaverText(facts));
+    if (facts.installLocation) doc.line(L"Installer's location (InstallLocation): " + oneLine(*facts.installLocation));
+    doc.line(L"Running executable: " + oneLine(facts.executable));
     doc.line(L"ScreenSaveActive: " + valueOrNotSet(facts.screenSaveActive));
     doc.line(L"ScreenSaveTimeOut (s): " + valueOrNotSet(facts.screenSaveTimeOut));
     doc.line(L"ScreenSaverIsSecure: " + valueOrNotSet(facts.screenSaverIsSecure));

@@ -26,6 +26,9 @@ struct AdapterFacts {
     std::vector<OutputFacts> outputs;
 };
 
+// What the copy of the program that Windows runs is.
+enum class SaverFile { ThisProgram, AnotherFile, Missing };
+
 struct DiagnosticsFacts {
     std::wstring executable;
     std::wstring windowsVersion;
@@ -36,10 +39,10 @@ struct DiagnosticsFacts {
     int32_t poolWorkers = 0;
     std::vector<MonitorInfo> monitors;
     std::vector<AdapterFacts> adapters;
-    std::wstring systemDirectory;
-    bool installedCopyPresent = false;
     // The screen-saver values of "Control Panel\Desktop"; nothing when unreadable.
     std::optional<std::wstring> screenSaverExe;
+    SaverFile screenSaverFile = SaverFile::Missing;  // what SCRNSAVE.EXE names
+    std::optional<std::wstring> installLocation;      // the installer's folder, when it left one
     std::optional<std::wstring> screenSaveActive;
     std::optional<std::wstring> screenSaveTimeOut;
     std::optional<std::wstring> screenSaverIsSecure;

@@ -22,6 +22,21 @@ struct PresentationRow {
     std::optional<double> cpuPercent;
 };
 
+// What a row reads from its surface and the process around the measuring time.
+struct PresentationReadings {
+    std::wstring backend;
+    int32_t bees = 0;
+    bool stress = false;
+    uint64_t framesBefore = 0, framesAfter = 0;
+    double cpuSecondsBefore = 0.0, cpuSecondsAfter = 0.0;  // the whole process
+    uint64_t millisecondsBefore = 0, millisecondsAfter = 0;
+    double presentMs = 0.0;
+    double gpuMs = -1.0;
+};
+// The row's rates: frames per second, and the process's processor time as a
+// percentage of one logical processor.
+PresentationRow presentationRow(const PresentationReadings& readings);
+
 struct PresentationResults {
     enum class Outcome { NoMonitor, NoWindow, Measured };
     Outcome outcome = Outcome::Measured;

@@ -6,12 +6,26 @@ namespace quillmoor {
 
 namespace {
 
-
 std::wstring optionalFixed(const std::optional<double>& value, const char* pattern) {
     return value ? formatNumbers(pattern, *value) : std::wstring(L"n/a");
 }
 
 }  // namespace
+
+PresentationRow presentationRow(const PresentationReadings& r) {
+    PresentationRow row;
+    row.backend = r.backend;
+    row.bees = r.bees;
+    row.stress = r.stress;
+    row.presentMs = r.presentMs;
+    row.gpuMs = r.gpuMs;
+    if (r.millisecondsAfter > r.millisecondsBefore) {
+        const double elapsed = double(r.millisecondsAfter - r.millisecondsBefore) / 1000.0;
+        row.framesPerSecond = double(r.framesAfter - r.framesBefore) / elapsed;
+        row.cpuPercent = (r.cpuSecondsAfter - r.cpuSecondsBefore) / elapsed * 100.0;
+    }
+    return row;
+}
 
 std::wstring formatPresentationRow(const PresentationRow& row) {
     return L"| " + oneLine(row.backend) + L" | " + std::to_wstring(row.bees) + L" | " +

@@ -84,32 +84,27 @@ PresentationRow measureRow(HWND window, const RowPlan& plan, double seconds) {
     settings.VSync = !plan.stress;
     settings.TickRateHz = plan.stress ? 1000 : 60;
     SchedulerRun run = createScheduler(settings);
-    PresentationRow row;
-    row.bees = plan.bees;
-    row.stress = plan.stress;
+    PresentationReadings readings;
+    readings.bees = plan.bees;
+    readings.stress = plan.stress;
     {
         Surface surface(window, SurfaceKind::BenchmarkSurface, settings, 1, run.scheduler.get(), 0);
         surface.start();
         pumpWait(0.5);
-        const uint64_t f0 = surface.framesPresented();
-        const double c0 = processCpuSeconds();
-        const ULONGLONG t0 = GetTickCount64();
+        readings.framesBefore = surface.framesPresented();
+        readings.cpuSecondsBefore = processCpuSeconds();
+        readings.millisecondsBefore = GetTickCount64();
         pumpWait(seconds);
-        const ULONGLONG t1 = GetTickCount64();
-        const uint64_t f1 = surface.framesPresented();
-        const double cpu = processCpuSeconds() - c0;
-        const double elapsed = double(t1 - t0) / 1000.0;
-        if (elapsed > 0.0) {
-            row.framesPerSecond = double(f1 - f0) / elapsed;
-            row.cpuPercent = cpu / elapsed * 100.0;
-        }
-        row.presentMs = surface.presentMsAverage();
-        row.gpuMs = surface.gpuMs();
-        row.backend = surface.presenterName();
+        readings.millisecondsAfter = GetTickCount64();
+        readings.framesAfter = surface.framesPresented();
+        readings.cpuSecondsAfter = processCpuSeconds();
+        readings.presentMs = surface.presentMsAverage();
+        readings.gpuMs = surface.gpuMs();
+        readings.backend = surface.presenterName();
     }
     run.scheduler.reset();
     run.pool.reset();
-    return row;
+    return presentationRow(readings);
 }
 
 PresentationResults measurePresentation(bool quick, const ProgressCallback& progress) {

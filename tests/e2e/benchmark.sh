@@ -90,6 +90,11 @@ grep '^| GDI |' <<<"$presentation" | awk -F' \\| ' '$6 != "n/a" { bad = 1 } END 
         $6 != "n/a" { timed = 1 } END { exit bad || !timed }' &&
     pass "GPU times for Direct3D 11, n/a for GDI" || fail "GPU column: $presentation"
 grep -q '^Direct3D presents through a flip-model swap chain' "$out" && pass "closing paragraph" || fail "no closing paragraph"
+# The engine's framebuffer alone is 7.0 MB; a figure below it means the
+# memory counters read nothing (as private usage does under Wine).
+memory=$(sed -n 's/^One 5120 × 1440 surface with 100 000 bees adds \(-\?[0-9.]*\) MB of private memory .*/\1/p' "$out")
+awk -v m="$memory" 'BEGIN { exit !(m != "" && m >= 7.0 && m <= 64.0) }' &&
+    pass "memory figure $memory MB within 7 to 64 MB" || fail "memory figure: [$memory] $(grep -A2 '^## 7' "$out" | tail -1)"
 ! grep -qiw 'inf\|nan' "$out" && pass "no inf or nan" || fail "inf or nan: $(grep -iw 'inf\|nan' "$out")"
 
 # The /cpu runs go at once, beside a windowed /quick one, which also shows

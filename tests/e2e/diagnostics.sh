@@ -84,9 +84,11 @@ section "$out" '## Graphics adapters (DXGI)' >"$work/adapters"
 grep -q '^\* .*, [0-9]* MB dedicated$' "$work/adapters" && [ "$(grep -c '^  \* output \\\\\.\\DISPLAY[12] (' "$work/adapters")" -eq 2 ] &&
     pass "an adapter with both outputs" || fail "adapters: $(cat "$work/adapters")"
 section "$out" '## Windows screen saver integration' >"$work/integration"
-[ "$(head -1 "$work/integration")" = 'Installed copy: C:\windows\system32\Quillmoor.scr — not present' ] &&
-    [ "$(grep -c ': (not set)$' "$work/integration")" -eq 4 ] &&
-    pass "fresh prefix: not installed, four values not set" || fail "integration: $(cat "$work/integration")"
+running="Running executable: $(winpath "$SCR")"
+printf '%s\n' 'Current screen saver (SCRNSAVE.EXE): (not set)' "$running" 'ScreenSaveActive: (not set)' \
+    'ScreenSaveTimeOut (s): (not set)' 'ScreenSaverIsSecure: (not set)' >"$work/expected"
+diff "$work/expected" "$work/integration" >/dev/null && pass "fresh prefix: no installer's folder, four values not set" ||
+    fail "integration: $(diff "$work/expected" "$work/integration")"
 
 # --- values of every kind, and the program copied into the system folder
 reg_replace "$main_key" Bees=250 Density=0
@@ -97,11 +99,26 @@ desktop_value ScreenSaverIsSecure REG_SZ "$(printf '0\nsecond line')"
 cp "$SCR" "$WINEPREFIX/drive_c/windows/system32/Quillmoor.scr"
 diagnose "$(winpath "$out")"
 section "$out" '## Windows screen saver integration' >"$work/integration"
-printf '%s\n' 'Installed copy: C:\windows\system32\Quillmoor.scr — present' \
-    'Current screen saver (SCRNSAVE.EXE): C:\windows\system32\Quillmoor.scr' 'ScreenSaveActive: 1' \
-    'ScreenSaveTimeOut (s): (not set)' 'ScreenSaverIsSecure: 0 second line' >"$work/expected"
-diff "$work/expected" "$work/integration" >/dev/null && pass "planted values, a number as not set, a line feed kept in one row" ||
+printf '%s\n' 'Current screen saver (SCRNSAVE.EXE): C:\windows\system32\Quillmoor.scr — another program' "$running" \
+    'ScreenSaveActive: 1' 'ScreenSaveTimeOut (s): (not set)' 'ScreenSaverIsSecure: 0 second line' >"$work/expected"
+diff "$work/expected" "$work/integration" >/dev/null &&
+    pass "planted values, a copy as another program, a number as not set, a line feed kept in one row" ||
     fail "integration: $(diff "$work/expected" "$work/integration")"
+# The file Windows runs is told by what it is, not by how its path is spelt;
+# the installer's entry names its folder.
+uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillmoor'
+qm_retry wine reg add "$uninstall_key" /v InstallLocation /t REG_SZ /d 'C:\Somewhere\Quillmoor' /f >/dev/null 2>&1 ||
+    fail "could not plant the uninstall entry"
+for case in "$(winpath "$SCR")|this program" "$(winpath "$SCR" | sed 's/^\(.:\)\\/\1\\.\\/')|this program" \
+    'C:\windows\system32\missing.scr|no such file'; do
+    desktop_value SCRNSAVE.EXE REG_SZ "${case%%|*}"
+    diagnose "$(winpath "$out")"
+    rows=$(section "$out" '## Windows screen saver integration' | head -3)
+    [ "$rows" = "$(printf '%s\n' "Current screen saver (SCRNSAVE.EXE): ${case%%|*} — ${case#*|}" \
+        "Installer's location (InstallLocation): C:\Somewhere\Quillmoor" "$running")" ] &&
+        pass "SCRNSAVE.EXE ${case%%|*}: ${case#*|}, the installer's folder" || fail "integration: $rows"
+done
+qm_retry wine reg delete "$uninstall_key" /f >/dev/null 2>&1
 [ "$(section "$out" '## Monitors' | sed 's/.*, //' | sort -u)" = "250 bees" ] && pass "fixed density: Bees on every monitor" ||
     fail "fixed density: $(section "$out" '## Monitors')"
 desktop_value SCRNSAVE.EXE REG_SZ "$(printf 'C:\\%0600d.scr' 0)"

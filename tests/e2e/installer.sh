@@ -3,10 +3,12 @@
 # uninstall gives back (with another saver, none, a later choice of the user),
 # not selecting (by switch or because a policy chooses), upgrades and a
 # downgrade, a running saver, reproducible builds, and the pages at 96 and 144 DPI.
-#   installer.sh SCR SETUP VERSION SCREENSHOT_FOLDER
+#   installer.sh SCR SETUP VERSION PICTURE.bmp SCREENSHOT_FOLDER
 . "$(dirname "$0")/lib.sh"
-built="$1" setup="$2" version="$3" shots="$4"
+built="$1" setup="$2" version="$3" picture="$4" shots="$5"
+bin=$(dirname "$built")
 make_installer="$here/../../packaging/make_installer.sh"
+make_picture="$here/../../packaging/make_picture.sh"
 qm_display_up 1280x1024
 qm_prefix_up
 . "$here/saver_lib.sh"
@@ -69,14 +71,35 @@ expect_rc() {
     [ "$rc" -eq "$want" ] && pass "$label: exit $rc" ||
         fail "$label: exit $rc, wanted $want; $(tail -3 "$work/output" | xargs); folder: $(ls "$dir" 2>&1 | xargs)"
 }
-install() { wine "$@" /S; }
-# In place, so that it is done when it returns; NSIS then leaves itself and the folder.
-uninstall() {
-    local rc
-    wine "$dir/Uninstall.exe" /S "$@" "_?=$win_dir"; rc=$?
-    rm -f "$dir/Uninstall.exe"
-    rmdir "$dir" 2>/dev/null
+# install SETUP [ARGS...]: silent; a /D=folder argument stays last, as NSIS wants it.
+install() { wine "$1" /S "${@:2}"; }
+# uninstall_in FOLDER [ARGS...]: the uninstaller of FOLDER (a Windows path) run
+# in place, so that it is done when it returns; NSIS then leaves itself and the folder.
+uninstall_in() {
+    local folder="$1" unix rc; shift
+    unix=$(winepath -u "$folder" 2>/dev/null)
+    wine "$folder\\Uninstall.exe" /S "$@" "_?=$folder"; rc=$?
+    rm -f "$unix/Uninstall.exe"
+    rmdir "$unix" 2>/dev/null
     return $rc
+}
+uninstall() { uninstall_in "$win_dir" "$@"; }
+# short_path WINDOWS_PATH: the path's 8.3 form, as cmd gives it.
+short_path() {
+    printf '@for %%%%I in ("%s") do @echo %%%%~sI\r\n' "$1" >"$WINEPREFIX/drive_c/short.bat"
+    wine cmd /c 'C:\short.bat' 2>/dev/null | tr -d '\r'
+}
+# active_agrees LABEL: the session's state (SPI_GETSCREENSAVEACTIVE) is the
+# registry's ScreenSaveActive, an absent value meaning inactive.
+active_agrees() {
+    local want=0 got _
+    [ "$(values "$desktop" ScreenSaveActive)" = "ScreenSaveActive REG_SZ 1" ] && want=1
+    for _ in 1 2 3; do
+        got=$(wine "$bin/screen_saver_active.exe" 2>/dev/null | tr -d '\r')
+        [ "$got" = "$want" ] && { pass "$1: SPI_GETSCREENSAVEACTIVE gives $want, as ScreenSaveActive says"; return 0; }
+        sleep 0.3
+    done
+    fail "$1: SPI_GETSCREENSAVEACTIVE gives ${got:-nothing}, ScreenSaveActive says $want"
 }
 part() { echo "-- $* (at ${SECONDS} s)"; }
 same_file() {  # LABEL WANT
@@ -116,6 +139,7 @@ for _ in $(seq 300); do [ -e "$dir" ] || break; sleep 0.1; done
 no_key "$entry" && pass "uninstall: entry and backup gone" || fail "uninstall: the entry is left"
 [ "$(saver_values)" = "$before" ] && pass "uninstall: the other saver's values are back" ||
     fail "uninstall: [$(saver_values | xargs)], wanted [$(xargs <<<"$before")]"
+active_agrees "uninstall"
 expect_values "uninstall: the settings stay" "$main_key" "Bees REG_DWORD 0x4d"
 
 part "no saver before; the settings removed too"
@@ -126,6 +150,7 @@ expect_values "the backup knows both values were absent" "$entry" "PreviousValue
 expect_rc "uninstall /PURGE" 0 uninstall /PURGE
 [ ! -e "$dir" ] && [ -z "$(values "$desktop" SCRNSAVE.EXE ScreenSaveActive)" ] &&
     pass "uninstall: both values absent again" || fail "uninstall: [$(saver_values | xargs)] left"
+active_agrees "uninstall /PURGE"
 no_key "$main_key" && [ ! -e "$WINEPREFIX/drive_c/users/$user/AppData/Local/Quillmoor" ] &&
     pass "/PURGE: the settings and the log folder gone" || fail "/PURGE: the settings are left"
 
@@ -158,7 +183,7 @@ PreviousScreenSaver REG_SZ $other
 PreviousValuesSaved REG_DWORD 0x1"
 cp "$built" "$work/newer.scr"
 printf 'newer' >>"$work/newer.scr"
-bash "$make_installer" 99.0.0 "$work/newer.scr" "$work/newer.exe" >/dev/null || fail "the newer installer was not built"
+bash "$make_installer" 99.0.0 "$work/newer.scr" "$picture" "$work/newer.exe" >/dev/null || fail "the newer installer was not built"
 expect_rc "install" 0 install "$setup"
 expect_rc "install over itself" 0 install "$setup"
 expect_values "over itself: the first backup" "$entry" "$first_backup" \
@@ -190,9 +215,85 @@ expect_rc "uninstall" 0 uninstall
 expect_values "uninstall after the upgrades: the first values are back" "$desktop" "SCRNSAVE.EXE REG_SZ $other
 ScreenSaveActive REG_SZ 0" SCRNSAVE.EXE ScreenSaveActive
 
-part "two builds are the same bytes"
-bash "$make_installer" "$version" "$built" "$work/again.exe" >/dev/null && cmp -s "$setup" "$work/again.exe" &&
-    pass "a second build is byte-identical" || fail "a second build differs"
+part "the installed copy named by another path: its short form, or the uninstaller's Z: path"
+reg_set "$desktop" "SCRNSAVE.EXE=$other" ScreenSaveActive=sz:0
+expect_rc "install" 0 install "$setup"
+short=$(short_path "$installed")
+[ -n "$short" ] && [ "$short" != "$installed" ] && pass "short form: $short" || fail "no short form of $installed: [$short]"
+reg_set "$desktop" "SCRNSAVE.EXE=$short"
+expect_rc "uninstall with the short form selected" 0 uninstall
+expect_values "short form: the other saver's values are back" "$desktop" "SCRNSAVE.EXE REG_SZ $other
+ScreenSaveActive REG_SZ 0" SCRNSAVE.EXE ScreenSaveActive
+active_agrees "short form"
+reg_unset "$desktop" SCRNSAVE.EXE ScreenSaveActive
+expect_rc "install without a saver before" 0 install "$setup"
+expect_rc "uninstall through Z:" 0 uninstall_in "Z:${dir//\//\\}"
+[ ! -e "$dir" ] && no_key "$entry" && pass "Z: uninstall: files, folder and entry gone" ||
+    fail "Z: uninstall: [$(ls "$dir" 2>&1 | xargs)] left"
+expect_values "Z: uninstall: both values absent again" "$desktop" "" SCRNSAVE.EXE ScreenSaveActive
+active_agrees "Z: uninstall"
+
+part "the installed copy missing at uninstall"
+# Named by the user, a missing other file stays; the missing copy itself goes back to the backup.
+gone='C:\windows\system32\Gone.scr'
+for named in "$gone" "$installed"; do
+    reg_set "$desktop" "SCRNSAVE.EXE=$other" ScreenSaveActive=sz:0
+    expect_rc "install" 0 install "$setup"
+    reg_set "$desktop" "SCRNSAVE.EXE=$named"
+    rm -f "$dir/Quillmoor.scr"
+    expect_rc "uninstall without the copy, $named selected" 0 uninstall
+    if [ "$named" = "$gone" ]; then
+        expect_values "the user's missing choice stays" "$desktop" "SCRNSAVE.EXE REG_SZ $gone
+ScreenSaveActive REG_SZ 1" SCRNSAVE.EXE ScreenSaveActive
+    else
+        expect_values "the missing copy: the other saver's values are back" "$desktop" "SCRNSAVE.EXE REG_SZ $other
+ScreenSaveActive REG_SZ 0" SCRNSAVE.EXE ScreenSaveActive
+    fi
+    no_key "$entry" && pass "the entry is gone" || fail "the entry is left"
+    active_agrees "without the copy, $named selected"
+done
+
+part "a reinstall after the user chose another saver takes a new backup"
+reg_set "$desktop" "SCRNSAVE.EXE=$other" ScreenSaveActive=sz:0
+expect_rc "install" 0 install "$setup"
+reg_set "$desktop" 'SCRNSAVE.EXE=C:\windows\system32\Mine.scr' ScreenSaveActive=sz:1
+expect_rc "install again" 0 install "$setup"
+expect_values "the backup holds the later choice" "$entry" 'PreviousScreenSaveActive REG_SZ 1
+PreviousScreenSaver REG_SZ C:\windows\system32\Mine.scr
+PreviousValuesSaved REG_DWORD 0x1' PreviousScreenSaver PreviousScreenSaveActive PreviousValuesSaved
+expect_rc "uninstall" 0 uninstall
+expect_values "uninstall: the later choice is back" "$desktop" 'SCRNSAVE.EXE REG_SZ C:\windows\system32\Mine.scr
+ScreenSaveActive REG_SZ 1' SCRNSAVE.EXE ScreenSaveActive
+active_agrees "the later choice"
+
+part "a reinstall into another folder removes the first copy"
+# Without a space: Wine quotes such an argument, and NSIS takes /D= only unquoted.
+new_win="C:\\users\\$user\\Savers\\Quillmoor"
+new_dir=$(winepath -u "$new_win")
+for args in "" /NOSELECT; do
+    reg_set "$desktop" "SCRNSAVE.EXE=$other" ScreenSaveActive=sz:0
+    expect_rc "install" 0 install "$setup"
+    expect_rc "${args:-selecting}: install into another folder" 0 install "$setup" $args "/D=$new_win"
+    [ ! -e "$dir" ] && pass "${args:-selecting}: the first copy and its folder gone" ||
+        fail "${args:-selecting}: [$(ls "$dir" | xargs)] left in the first folder"
+    cmp -s "$built" "$new_dir/Quillmoor.scr" && [ -f "$new_dir/Uninstall.exe" ] &&
+        pass "${args:-selecting}: installed in the new folder" || fail "${args:-selecting}: the new folder holds [$(ls "$new_dir" | xargs)]"
+    expect_values "${args:-selecting}: the entry names the new folder, the first backup kept" "$entry" "InstallLocation REG_SZ $new_win
+$first_backup" InstallLocation PreviousScreenSaver PreviousScreenSaveActive PreviousValuesSaved
+    expect_values "${args:-selecting}: the new copy is selected" "$desktop" "SCRNSAVE.EXE REG_SZ $new_win\\Quillmoor.scr" SCRNSAVE.EXE
+    expect_rc "${args:-selecting}: uninstall" 0 uninstall_in "$new_win"
+    [ ! -e "$new_dir" ] && pass "${args:-selecting}: the new folder gone" || fail "${args:-selecting}: [$(ls "$new_dir" | xargs)] left"
+    expect_values "${args:-selecting}: the first values are back" "$desktop" "SCRNSAVE.EXE REG_SZ $other
+ScreenSaveActive REG_SZ 0" SCRNSAVE.EXE ScreenSaveActive
+done
+
+part "two builds are the same bytes, the picture among them"
+bash "$make_picture" "$built" "$work/picture.bmp" && cmp -s "$picture" "$work/picture.bmp" &&
+    pass "a second capture of the picture is byte-identical" || fail "a second capture of the picture differs"
+[ "$(identify -format '%w %h' "$picture" 2>/dev/null) $(od -An -tu2 -j28 -N2 "$picture" | xargs)" = "164 314 24" ] &&
+    pass "the picture is 164 x 314, 24 bits" || fail "the picture is [$(identify "$picture" 2>&1)]"
+bash "$make_installer" "$version" "$built" "$work/picture.bmp" "$work/again.exe" >/dev/null &&
+    cmp -s "$setup" "$work/again.exe" && pass "a second build is byte-identical" || fail "a second build differs"
 
 part "the pages, clicked through with the keyboard"
 # A key held past its time on a busy display would repeat into the next page.
@@ -248,6 +349,9 @@ for dpi in 96 144; do
     WINEDEBUG=-all,+process wine "$setup" >/dev/null 2>"$work/trace.log" &
     pid=$!
     setup_window "Quillmoor $version Setup" || { kill "$pid"; continue; }
+    # The pages' picture starts at the client area's corner.
+    r=($(wine "$bin/window_probe.exe" rect '#32770' 2>/dev/null | tr -d '\r'))
+    picture_x=$((${r[6]:-0} - ${r[1]:-0})) picture_y=$((${r[7]:-0} - ${r[2]:-0}))
     page "$shots/welcome-$dpi.png" &&
         xdotool key Return && page "$shots/notice-$dpi.png" "$shots/welcome-$dpi.png" &&
         xdotool key Return && page "$shots/components-$dpi.png" "$shots/notice-$dpi.png" &&
@@ -257,6 +361,12 @@ for dpi in 96 144; do
         page "$shots/finish-$dpi.png" "$shots/folder-$dpi.png" 40 150 "$(convert "$shots/welcome-$dpi.png" -format '%[hex:p{40,150}]' info:)" &&
         xdotool key Return
     ends $pid "$dpi DPI: the pages clicked through" 0
+    [ "$dpi" = 96 ] && for shot in welcome finish; do
+        convert "$shots/$shot-96.png" -crop "164x314+$picture_x+$picture_y" +repage "$work/shown.png"
+        differing=$(compare -metric AE "$work/shown.png" "$picture" null: 2>&1)
+        [ "$differing" = 0 ] && pass "96 DPI: the $shot page shows the captured swarm pixel for pixel" ||
+            fail "96 DPI: the $shot page's picture: $differing pixels differ from $(basename "$picture")"
+    done
     grep -q 'cmdline L"\\"C:\\\\windows\\\\system32\\\\control.exe\\" desk.cpl,,@screensaver"' "$work/trace.log" &&
         pass "$dpi DPI: Finish opened the screen-saver settings" || fail "$dpi DPI: control.exe was not started"
     same_file "$dpi DPI: installed" "$built"
@@ -269,6 +379,10 @@ for dpi in 96 144; do
             page "$shots/uninstall-confirm-96.png" && xdotool key Return &&
             page "$shots/uninstall-components-96.png" "$shots/uninstall-confirm-96.png" && xdotool key Return
         ends $pid "the uninstaller's pages clicked through" 0
+        # Below the list's label, where a "Space required: 0.0 KB" line would stand: the page's background alone.
+        [ "$(convert "$shots/uninstall-components-96.png" -crop 180x110+20+200 -format %k info: 2>/dev/null)" = 1 ] &&
+            pass "the uninstaller's components page shows no space line" ||
+            fail "the uninstaller's components page has something below the list's label"
         [ ! -e "$dir/Quillmoor.scr" ] && pass "uninstalled by its pages" || fail "the uninstaller's pages left the saver"
         rm -f "$dir/Uninstall.exe"
         rmdir "$dir" 2>/dev/null

@@ -29,6 +29,41 @@ TEST(CpuBenchmark, TimedLoopNeedsBothTheRepetitionsAndTheTime) {
     }
 }
 
+// A scaling cell counts only its phase of each tick: the simulation with
+// the bookkeeping after it untimed, or the drawing with the simulation
+// before it untimed. The loop still stops by its own clock.
+TEST(CpuBenchmark, PhaseLoopSumsOnlyThePhase) {
+    const struct {
+        const char* name;
+        double before, phase, after;
+        int64_t atLeast;
+        double limit;
+        int64_t repetitions;
+        double phaseMicroseconds;
+    } cases[] = {
+        // Steps of powers of two keep the fake clock exact.
+        {"drawing after an untimed simulation", 1.0 / 256, 1.0 / 1024, 1.0 / 2048, 20, 0.25, 47, 976.5625},
+        {"simulation with untimed bookkeeping", 0.0, 1.0 / 512, 1.0 / 2048, 20, 0.25, 103, 1953.125},
+        {"the repetitions decide", 1.0 / 128, 1.0 / 4096, 0.0, 20, 1.0 / 32, 20, 244.140625},
+        {"a phase that reads no time", 1.0 / 1024, 0.0, 0.0, 20, 0.25, 256, 0.0},
+        {"nothing asked for", 0.001, 0.001, 0.001, 0, 0.0, 0, 0.0},
+    };
+    for (const auto& c : cases) {
+        double now = 50.0;
+        std::vector<char> order;
+        const PhaseLoop loop = timedPhaseLoop(
+            [&] { return now; }, c.atLeast, c.limit, [&] { now += c.before; order.push_back('b'); },
+            [&] { now += c.phase; order.push_back('p'); }, [&] { now += c.after; order.push_back('a'); });
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(loop.repetitions, c.repetitions);
+        EXPECT_NEAR(loop.phaseSeconds, double(c.repetitions) * c.phase, 1e-9);
+        EXPECT_NEAR(loop.phaseMicroseconds(), c.phaseMicroseconds, 1e-6);
+        std::vector<char> expected;
+        for (int64_t i = 0; i < c.repetitions; ++i) expected.insert(expected.end(), {'b', 'p', 'a'});
+        EXPECT_EQ(order, expected);
+    }
+}
+
 TEST(CpuBenchmark, ThreadCountsUpToTheProcessors) {
     const struct {
         int32_t processors;

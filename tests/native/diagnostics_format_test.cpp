@@ -23,7 +23,8 @@ MonitorInfo monitor(uint64_t index, MonitorRect rect, bool primary, uint32_t dpi
 
 // A hybrid desktop with a scaled primary monitor and a second one up and to
 // the left of it, a discrete adapter with both outputs, the basic render
-// adapter, and the saver installed with one value missing.
+// adapter, and the saver installed and chosen by its short path, with one
+// value missing.
 DiagnosticsFacts hybridDesktop() {
     DiagnosticsFacts f;
     f.executable = L"C:\\Program Files\\Quillmoor\\Quillmoor.scr";
@@ -42,9 +43,9 @@ DiagnosticsFacts hybridDesktop() {
     f.adapters = {{L"NVIDIA GeForce RTX 3070", 8589934592ull + 1048575, false,
                    {{L"\\\\.\\DISPLAY1", {0, 0, 2560, 1440}}, {L"\\\\.\\DISPLAY2", {-1920, -200, 0, 880}}}},
                   {L"Microsoft Basic Render Driver", 0, true, {}}};
-    f.systemDirectory = L"C:\\Windows\\system32";
-    f.installedCopyPresent = true;
-    f.screenSaverExe = L"C:\\Windows\\system32\\Quillmoor.scr";
+    f.screenSaverExe = L"C:\\PROGRA~1\\QUILLM~1\\QUILLM~1.SCR";
+    f.screenSaverFile = SaverFile::ThisProgram;
+    f.installLocation = L"C:\\Program Files\\Quillmoor";
     f.screenSaveActive = L"1";
     f.screenSaveTimeOut = L"600";
     f.logFolder = L"C:\\Users\\Ann\\AppData\\Local\\Quillmoor";
@@ -113,8 +114,9 @@ TEST(DiagnosticsFormat, WholeDocument) {
         L"\n"
         L"## Windows screen saver integration\n"
         L"\n"
-        L"Installed copy: C:\\Windows\\system32\\Quillmoor.scr \u2014 present\n"
-        L"Current screen saver (SCRNSAVE.EXE): C:\\Windows\\system32\\Quillmoor.scr\n"
+        L"Current screen saver (SCRNSAVE.EXE): C:\\PROGRA~1\\QUILLM~1\\QUILLM~1.SCR \u2014 this program\n"
+        L"Installer's location (InstallLocation): C:\\Program Files\\Quillmoor\n"
+        L"Running executable: C:\\Program Files\\Quillmoor\\Quillmoor.scr\n"
         L"ScreenSaveActive: 1\n"
         L"ScreenSaveTimeOut (s): 600\n"
         L"ScreenSaverIsSecure: (not set)\n"
@@ -130,17 +132,51 @@ TEST(DiagnosticsFormat, EmptySectionsAndFallbacks) {
     DiagnosticsFacts f = hybridDesktop();
     f.monitors.clear();
     f.adapters.clear();
-    f.installedCopyPresent = false;
+    f.installLocation = std::nullopt;
     f.screenSaverExe = f.screenSaveActive = f.screenSaveTimeOut = f.screenSaverIsSecure = std::nullopt;
     const std::wstring text = formatDiagnostics(f);
     EXPECT_NE(text.find(L"\n## Monitors\n\n\n## Graphics adapters (DXGI)\n\n\n## Windows screen saver integration\n\n"
-                        L"Installed copy: C:\\Windows\\system32\\Quillmoor.scr \u2014 not present\n"
-                        L"Current screen saver (SCRNSAVE.EXE): (not set)\nScreenSaveActive: (not set)\n"
+                        L"Current screen saver (SCRNSAVE.EXE): (not set)\n"
+                        L"Running executable: C:\\Program Files\\Quillmoor\\Quillmoor.scr\n"
+                        L"ScreenSaveActive: (not set)\n"
                         L"ScreenSaveTimeOut (s): (not set)\nScreenSaverIsSecure: (not set)\n\n"),
               std::wstring::npos)
         << text;
     EXPECT_EQ(text.find(L'\r'), std::wstring::npos);
     EXPECT_EQ(text.back(), L'\n');
+}
+
+// Whether Windows runs this program, another one or a file that is gone;
+// the installer's folder only when its entry is there.
+TEST(DiagnosticsFormat, WhatWindowsRunsAndWhereTheInstallerPutIt) {
+    const struct {
+        std::optional<std::wstring> value;
+        SaverFile file;
+        std::optional<std::wstring> installLocation;
+        std::vector<std::wstring> rows;
+    } cases[] = {
+        {L"C:\\Users\\Ann\\Quillmoor.scr", SaverFile::AnotherFile, std::nullopt,
+         {L"Current screen saver (SCRNSAVE.EXE): C:\\Users\\Ann\\Quillmoor.scr \u2014 another program",
+          L"Running executable: X:\\Q.scr"}},
+        {L"C:\\gone.scr", SaverFile::Missing, L"C:\\Q",
+         {L"Current screen saver (SCRNSAVE.EXE): C:\\gone.scr \u2014 no such file",
+          L"Installer's location (InstallLocation): C:\\Q", L"Running executable: X:\\Q.scr"}},
+        {L"", SaverFile::Missing, std::nullopt,
+         {L"Current screen saver (SCRNSAVE.EXE): (empty: no screen saver chosen)", L"Running executable: X:\\Q.scr"}},
+        {L"X:\\q.scr", SaverFile::ThisProgram, L"",
+         {L"Current screen saver (SCRNSAVE.EXE): X:\\q.scr \u2014 this program",
+          L"Installer's location (InstallLocation): ", L"Running executable: X:\\Q.scr"}},
+    };
+    for (const auto& c : cases) {
+        DiagnosticsFacts f = hybridDesktop();
+        f.executable = L"X:\\Q.scr";
+        f.screenSaverExe = c.value;
+        f.screenSaverFile = c.file;
+        f.installLocation = c.installLocation;
+        std::vector<std::wstring> rows = section(formatDiagnostics(f), L"## Windows screen saver integration");
+        rows.resize(rows.size() - 3);  // the three other values
+        EXPECT_EQ(rows, c.rows);
+    }
 }
 
 TEST(DiagnosticsFormat, BeeCountsFollowTheDensity) {
@@ -206,7 +242,7 @@ TEST(DiagnosticsFormat, ValuesWithLineBreaksStayOneRow) {
     EXPECT_EQ(section(text, L"## Graphics adapters (DXGI)"),
               (std::vector<std::wstring>{L"* Adapter  with break, 1 MB dedicated",
                                          L"  * output \\\\.\\DISPLAY 1 (640\u00D7480)"}));
-    EXPECT_NE(text.find(L"\nCurrent screen saver (SCRNSAVE.EXE): first second  third\n"), std::wstring::npos);
+    EXPECT_NE(text.find(L"\nCurrent screen saver (SCRNSAVE.EXE): first second  third \u2014 this program\n"), std::wstring::npos);
     EXPECT_EQ(section(text, L"## Monitors")[0].rfind(L"* 1: Tab name broken \u2014 2560", 0), 0u);
 }
 

@@ -145,19 +145,33 @@ TEST(GifEncoder, LocalTablesOnlyWherePalettesDiffer) {
     }
 }
 
-// Delays at several tick rates: whole hundredths of at least 2 for every
-// full frame, summing to the ticks' time exactly, the last frame shorter
-// when the ticks do not fill it.
+// Delays at several tick rates: whole hundredths summing to the ticks' time
+// exactly, never below 2 (viewers show 0 and 1 as 10, so such a frame would
+// stall every loop); a last piece worth less joins the frame before it.
 TEST(GifRecording, DelaysKeepTheClock) {
     const struct {
+        const char* name;
         int32_t hz;
         int32_t ticks;
         int32_t framesWanted;
-    } cases[] = {{25, 100, 100}, {50, 101, 101}, {60, 120, 60}, {60, 121, 61}, {144, 500, 167}, {1000, 1010, 51}};
+        std::vector<int> lastDelays;
+    } cases[] = {
+        {"one tick a frame", 25, 100, 100, {4, 4, 4}},
+        {"a whole last frame of one tick", 50, 101, 101, {2, 2, 2}},
+        {"whole frames", 60, 120, 60, {3, 4, 3}},
+        {"a last tick worth 2", 60, 121, 61, {4, 3, 2}},
+        {"a last tick worth 1", 60, 5, 2, {3, 5}},
+        {"a stop one tick after a frame, worth 2", 60, 7, 4, {4, 3, 2}},
+        {"a stop one tick after a frame, worth 1", 60, 11, 5, {3, 3, 5}},
+        {"two last ticks worth 1", 144, 500, 166, {2, 2, 3}},
+        {"ten last ticks worth 1", 1000, 1010, 50, {2, 2, 3}},
+        {"a last tick worth 0", 1000, 1001, 50, {2, 2, 2}},
+        {"shorter than one frame", 1000, 5, 1, {1}},
+    };
     Framebuffer fb(4, 3);
     Palette palette;
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.hz << " ticks/s, " << c.ticks << " ticks");
+        SCOPED_TRACE(::testing::Message() << c.name << ": " << c.hz << " ticks/s, " << c.ticks << " ticks");
         MemorySink sink;
         GifRecording recording(sink, c.hz);
         ASSERT_TRUE(recording.begin(fb, palette));
@@ -167,17 +181,17 @@ TEST(GifRecording, DelaysKeepTheClock) {
             t += n;
         }
         ASSERT_TRUE(recording.finish(fb, palette));
+        EXPECT_EQ(recording.framesWritten(), c.framesWanted);
         const DecodedGif gif = decodeGif(sink.bytes);
         ASSERT_EQ(gif.error, "");
         ASSERT_EQ(int32_t(gif.frames.size()), c.framesWanted);
-        const int32_t k = gifTicksPerFrame(c.hz);
-        int64_t sum = 0;
-        for (size_t i = 0; i < gif.frames.size(); ++i) {
-            const bool full = int32_t(i + 1) * k <= c.ticks;
-            if (full) EXPECT_GE(gif.frames[i].delay, 2) << "frame " << i;
-            sum += gif.frames[i].delay;
-        }
-        EXPECT_EQ(sum, (int64_t(c.ticks) * 100 * 2 + c.hz) / (2 * c.hz));
+        std::vector<int> delays;
+        for (const auto& frame : gif.frames) delays.push_back(frame.delay);
+        if (delays.size() > 1) EXPECT_GE(*std::min_element(delays.begin(), delays.end()), 2);
+        const std::vector<int> last(delays.end() - std::ptrdiff_t(c.lastDelays.size()), delays.end());
+        EXPECT_EQ(last, c.lastDelays);
+        EXPECT_EQ(std::accumulate(delays.begin(), delays.end(), int64_t(0)),
+                  (int64_t(c.ticks) * 100 * 2 + c.hz) / (2 * c.hz));
     }
     EXPECT_EQ(gifTicksPerFrame(60), 2);
     EXPECT_EQ(gifTicksPerFrame(50), 1);
@@ -196,43 +210,54 @@ Image framebufferImage(const Framebuffer& fb) {
 
 // A swarm recorded tick by tick: each frame, composed over the earlier
 // ones, is the framebuffer at its tick, for the default swarm and for one
-// that XOR-draws with a single-colour ramp; the palette is the engine's.
+// that XOR-draws with a single-colour ramp; the palette is the engine's. A
+// last tick too short for a frame of its own shows in the frame before it,
+// so the animation still ends on the last tick's picture.
 TEST(GifRecording, FramesAreTheFramebufferAtTheirTicks) {
     struct Case {
         const char* name;
         int32_t variant;
+        int32_t hz;
         int32_t ticks;
-    } cases[] = {{"default", 0, 121}, {"xswarm order", 1, 90}};
+        bool lastTickJoins;
+    } cases[] = {
+        {"default", 0, 60, 121, false},
+        {"xswarm order", 1, 60, 90, false},
+        {"a last tick worth 1", 0, 60, 11, true},
+        {"a last tick worth 0", 1, 1000, 1001, true},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Settings settings;
         if (c.variant != 0) applyHistoricalDefaults(settings, uint8_t(c.variant));
-        settings.TickRateHz = 60;
+        settings.TickRateHz = c.hz;
         Engine engine;
         engine.configure(settings, 320, 200, 96, false, 1234);
         MemorySink sink;
         GifRecording recording(sink, settings.TickRateHz);
         ASSERT_TRUE(recording.begin(engine.framebuffer(), engine.palette()));
+        const int32_t k = gifTicksPerFrame(c.hz);
         std::vector<Image> shown;
         for (int32_t t = 0; t < c.ticks; ++t) {
             const DirtyRect dirty = engine.tick();
-            const int64_t before = recording.framesWritten();
             ASSERT_TRUE(recording.afterTicks(engine.framebuffer(), engine.palette(), 1, dirty));
-            if (recording.framesWritten() > before) shown.push_back(framebufferImage(engine.framebuffer()));
+            if (recording.ticksToNextFrame() == k) shown.push_back(framebufferImage(engine.framebuffer()));
         }
-        const bool partial = c.ticks % 2 != 0;
         ASSERT_TRUE(recording.finish(engine.framebuffer(), engine.palette()));
-        if (partial) shown.push_back(framebufferImage(engine.framebuffer()));
+        if (c.ticks % k != 0) {
+            if (c.lastTickJoins) shown.pop_back();
+            shown.push_back(framebufferImage(engine.framebuffer()));
+        }
 
         const DecodedGif gif = decodeGif(sink.bytes);
         ASSERT_EQ(gif.error, "");
         ASSERT_EQ(gif.frames.size(), shown.size());
-        ASSERT_EQ(gif.frames.size(), size_t((c.ticks + 1) / 2));
         EXPECT_TRUE(std::equal(gif.globalPalette.begin(), gif.globalPalette.end(), engine.palette().colours.begin(),
                                engine.palette().colours.end()));
         for (size_t i = 0; i < shown.size(); ++i) {
             expectCanvas(gif, i, shown[i]);
             EXPECT_FALSE(gif.frames[i].localTable);
+            EXPECT_GE(gif.frames[i].delay, 2) << "frame " << i;
         }
         // Later frames hold only what changed, not the whole picture.
         const DirtyRect last = gif.frames.back().rect;

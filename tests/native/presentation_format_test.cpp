@@ -41,6 +41,46 @@ TEST(PresentationFormat, NoElapsedTimeAndAnAbort) {
     EXPECT_EQ(text.find(L"nan"), std::wstring::npos);
 }
 
+// The row's rates from what it read before and after its measuring time;
+// the processor time is a percentage of one logical processor, above 100
+// when several threads were busy.
+TEST(PresentationFormat, RowRatesFromTheReadings) {
+    const struct {
+        uint64_t framesBefore, framesAfter;
+        double cpuBefore, cpuAfter;
+        uint64_t msBefore, msAfter;
+        std::optional<double> framesPerSecond, cpuPercent;
+    } cases[] = {
+        {100, 280, 2.0, 2.3, 10000, 13000, 60.0, 10.0},
+        {0, 2990, 5.0, 9.5, 500, 3500, 996.667, 150.0},
+        {7, 67, 1.25, 1.5, 1000, 2000, 60.0, 25.0},
+        {5, 5, 1.0, 1.0, 700, 1700, 0.0, 0.0},
+        {5, 6, 1.0, 1.1, 900, 900, std::nullopt, std::nullopt},  // the clock did not move
+    };
+    for (const auto& c : cases) {
+        PresentationReadings readings;
+        readings.backend = L"GDI";
+        readings.bees = 10000;
+        readings.stress = true;
+        readings.framesBefore = c.framesBefore, readings.framesAfter = c.framesAfter;
+        readings.cpuSecondsBefore = c.cpuBefore, readings.cpuSecondsAfter = c.cpuAfter;
+        readings.millisecondsBefore = c.msBefore, readings.millisecondsAfter = c.msAfter;
+        readings.presentMs = 0.25;
+        readings.gpuMs = 0.125;
+        const PresentationRow row = presentationRow(readings);
+        SCOPED_TRACE(testing::Message() << c.framesAfter << " frames at " << c.msAfter << " ms");
+        ASSERT_EQ(row.framesPerSecond.has_value(), c.framesPerSecond.has_value());
+        ASSERT_EQ(row.cpuPercent.has_value(), c.cpuPercent.has_value());
+        EXPECT_NEAR(row.framesPerSecond.value_or(0.0), c.framesPerSecond.value_or(0.0), 1e-3);
+        EXPECT_NEAR(row.cpuPercent.value_or(0.0), c.cpuPercent.value_or(0.0), 1e-9);
+        EXPECT_EQ(row.backend, L"GDI");
+        EXPECT_EQ(row.bees, 10000);
+        EXPECT_TRUE(row.stress);
+        EXPECT_EQ(row.presentMs, 0.25);
+        EXPECT_EQ(row.gpuMs, 0.125);
+    }
+}
+
 TEST(PresentationFormat, NoMonitorOrNoWindow) {
     PresentationResults r;
     r.outcome = PresentationResults::Outcome::NoMonitor;

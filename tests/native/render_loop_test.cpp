@@ -16,6 +16,7 @@
 #include "layout/span_world.h"
 #include "present/presenter_rules.h"
 #include "present/tick_pacer.h"
+#include "record/gif_recording.h"
 
 namespace quillmoor {
 namespace {
@@ -652,7 +653,8 @@ struct RecordingCase {
 // written leaves nothing, and an end the window did not ask for is told to it.
 TEST_F(RenderLoopTest, RecordingsEndAsAskedOrByThemselves) {
     const RecordingCase cases[] = {
-        {"ended by a second toggle", L"a.gif", 20, 0, 1.0, SIZE_MAX, true, -1, 0},
+        {"ended by a second toggle, the last tick worth 1", L"a.gif", 20, 0, 1.0, SIZE_MAX, true, -1, 0},
+        {"ended by a second toggle, the last tick worth 2", L"a.gif", 22, 0, 1.0, SIZE_MAX, true, -1, 0},
         {"ended with the loop", L"b.gif", 0, 0, 1.0, SIZE_MAX, true, -1, 0},
         {"sixty seconds at most", L"c.gif", 0, 0, 62.0, SIZE_MAX, true, 1800, 1},
         {"ended by a resize", L"d.gif", 0, 10, 1.0, SIZE_MAX, true, -1, 1},
@@ -692,8 +694,14 @@ TEST_F(RenderLoopTest, RecordingsEndAsAskedOrByThemselves) {
         EXPECT_EQ(std::string(file.bytes.begin(), file.bytes.begin() + 6), "GIF89a");
         EXPECT_EQ(file.bytes.back(), 0x3B);
         int64_t frames = c.frames;
-        // Two ticks a frame from the tick after the request, up to the frame of the end request.
-        if (endTick != 0) frames = int64_t(endTick - startTick + 1) / 2;
+        // Two ticks a frame from the tick after the request, up to the frame
+        // of the end request; a last tick worth under 2 hundredths joins the
+        // frame before it.
+        if (endTick != 0) {
+            const int64_t ticks = int64_t(endTick - startTick);
+            const bool ownLastFrame = ticks % 2 == 1 && gifCentisecondsAt(ticks, 60) - gifCentisecondsAt(ticks - 1, 60) >= 2;
+            frames = ticks / 2 + (ownLastFrame ? 1 : 0);
+        }
         if (frames >= 0) {
             EXPECT_EQ(h.platform.countLogs(L"recording " + std::wstring(c.path) + L": ok, " +
                                            std::to_wstring(frames) + L" frames"),

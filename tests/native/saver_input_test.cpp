@@ -69,5 +69,32 @@ TEST(SaverInput, JitterCountsFromTheLastPositionOfTheGracePeriod) {
     EXPECT_NE(saverCloseReason(move(800, 104, 3), state), nullptr);
 }
 
+
+// The message's point on every monitor: the halves are signed, so a window
+// left of or above the primary monitor (negative client origin) and a point
+// left of or above the client area (captured movement) map correctly.
+TEST(SaverInput, MouseMessagePointIsTheMessagesOwn) {
+    const struct {
+        const char* name;
+        uint64_t lParam;
+        CursorPoint origin;
+        CursorPoint want;
+    } cases[] = {
+        {"primary monitor", 0x00C80064, {0, 0}, {100, 200}},
+        {"a monitor to the right", 0x00C80064, {1920, 0}, {2020, 200}},
+        {"a monitor to the left", 0x001004FF, {-1280, 0}, {-1, 16}},
+        {"a monitor above", 0x03FF0000, {0, -1024}, {0, -1}},
+        {"left of and above the client area", 0xFFECFFF6, {1920, 0}, {1910, -20}},
+        {"the largest halves", 0x7FFF7FFF, {0, 0}, {32767, 32767}},
+        {"the high 32 bits of lParam are not a coordinate", 0xFFFFFFFF00050006ull, {10, 10}, {16, 15}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CursorPoint p = mouseMessagePoint(c.lParam, c.origin);
+        EXPECT_EQ(p.x, c.want.x);
+        EXPECT_EQ(p.y, c.want.y);
+    }
+}
+
 }  // namespace
 }  // namespace quillmoor

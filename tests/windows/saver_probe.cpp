@@ -4,6 +4,8 @@
 //   saver_probe stuck      render threads that never stop; closed from outside
 //   saver_probe nothread   no render thread can be made; closed from outside
 //   saver_probe quit       well-behaved surfaces; a quit posted from outside
+//   saver_probe moved      mouse messages that move while the cursor stays put;
+//                          closed from outside when they do not close it
 #include <windows.h>
 
 #include <atomic>
@@ -15,7 +17,7 @@
 namespace quillmoor {
 namespace {
 
-enum class Script { Failing, Stuck, NoThread, Quit };
+enum class Script { Failing, Stuck, NoThread, Quit, Moved };
 
 class ScriptedSurface final : public MonitorSurface {
 public:
@@ -68,6 +70,21 @@ DWORD WINAPI actFromOutside(void* parameter) {
     return 1;
 }
 
+// Mouse messages 10 pixels apart, as a moving mouse sends them, every 50 ms
+// for at most 10 s; the cursor itself never moves. Closed from outside if
+// they do not end the saver by then.
+DWORD WINAPI moveByMessages(void*) {
+    HWND window = nullptr;
+    for (int i = 0; i < 200 && !window; ++i, Sleep(50)) window = FindWindowW(L"QuillmoorSaver", nullptr);
+    if (!window) return 1;
+    for (int i = 0; i < 200; ++i, Sleep(50)) {
+        if (!IsWindow(window)) return 0;
+        PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(100 + 10 * (i % 50), 100));
+    }
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    return 0;
+}
+
 }  // namespace
 }  // namespace quillmoor
 
@@ -79,9 +96,12 @@ int wmain(int argc, wchar_t** argv) {
     else if (command == L"stuck") script = Script::Stuck;
     else if (command == L"nothread") script = Script::NoThread;
     else if (command == L"quit") script = Script::Quit;
+    else if (command == L"moved") script = Script::Moved;
     else return 2;
 
-    if (script != Script::Failing) {
+    if (script == Script::Moved) {
+        CloseHandle(CreateThread(nullptr, 0, moveByMessages, nullptr, 0, nullptr));
+    } else if (script != Script::Failing) {
         const uintptr_t parameter = (uintptr_t(GetCurrentThreadId()) << 1) | (script == Script::Quit ? 1 : 0);
         CloseHandle(CreateThread(nullptr, 0, actFromOutside, reinterpret_cast<void*>(parameter), 0, nullptr));
     }

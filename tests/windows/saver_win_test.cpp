@@ -134,6 +134,18 @@ TEST_F(SaverProbeTest, NoRenderThreadLeavesTheMonitorBlack) {
     EXPECT_EQ(logLines().back().text, "saver: exit");
 }
 
+// The close rule measures the points the mouse messages carry: a cursor
+// query may still answer with the point before the move.
+TEST_F(SaverProbeTest, MouseMessagesThatMoveCloseWhileTheCursorQueryStands) {
+    EXPECT_EQ(runProbe(L"moved"), 0);
+    const auto closing = linesStarting("saver: closing");
+    ASSERT_EQ(closing.size(), 1u);
+    EXPECT_EQ(closing[0].text, "saver: closing (mouse moved)");
+    const auto start = linesStarting("saver: start");
+    ASSERT_EQ(start.size(), 1u);
+    EXPECT_GE(closing[0].ms - start[0].ms, 600);
+}
+
 TEST_F(SaverProbeTest, QuitFromOutsideEndsInAnOrderlyExit) {
     EXPECT_EQ(runProbe(L"quit"), 0);
     EXPECT_TRUE(linesStarting("saver: closing").empty());
