@@ -241,6 +241,7 @@ private:
         while (due > 0) {
             const int32_t n = recording_ ? std::min(due, recording_->gif.ticksToNextFrame()) : due;
             const DirtyRect changed = engine_->runTicks(n, wasp);
+            channel_.recordTicks(n);
             for (Output& o : outputs_) o.dirty = unite(o.dirty, o.view ? intersect(changed, o.part) : changed);
             due -= n;
             if (!recording_) continue;

@@ -58,6 +58,8 @@ public:
     std::wstring presenterName() const;
     bool failed() const;
     uint64_t framesPresented() const;
+    // Ticks run since start, however many windows show them.
+    uint64_t ticksRun() const;
     double presentMsAverage() const;
     double gpuMs() const;
 

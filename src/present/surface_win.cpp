@@ -183,6 +183,7 @@ bool Surface::recording() const { return state_->channel.recording(); }
 std::wstring Surface::presenterName() const { return state_->channel.presenterName(); }
 bool Surface::failed() const { return state_->channel.failed(); }
 uint64_t Surface::framesPresented() const { return state_->channel.framesPresented(); }
+uint64_t Surface::ticksRun() const { return state_->channel.ticksRun(); }
 double Surface::presentMsAverage() const { return state_->channel.presentMsAverage(); }
 double Surface::gpuMs() const { return state_->channel.gpuMs(); }
 

@@ -910,6 +910,8 @@ TEST_F(RenderLoopSpanTest, EachWindowPresentsItsPartWhenItChanged) {
     }
     EXPECT_EQ(presented[0], wanted[0]);
     EXPECT_EQ(presented[1], wanted[1]);
+    EXPECT_EQ(platform.logs.back().rfind(L"surface 0: stopped after " + std::to_wstring(channel.ticksRun()) + L" ticks;", 0), 0u)
+        << "every tick counted once, whatever the windows: " << std::string(platform.logs.back().begin(), platform.logs.back().end());
     EXPECT_LT(wanted[1].size(), ticks) << "the fixture should have ticks that leave the small window alone";
 }
 
