@@ -193,4 +193,32 @@ if start_saver 2; then
     xdotool key space
     expect_close "after the rebuild" key
 fi
+
+# -- the settings dialog in mode 3 at 96 and 144 DPI: the fourth Monitors item,
+# no monitor to select, and the world in the Display page's monitor text;
+# screenshots of the page in the screenshots folder next to the program
+bin=$(dirname "$SCR")
+mkdir -p "$bin/screenshots"
+. "$here/dialog_lib.sh"
+for dpi in 96 144; do
+    [ $dpi = 96 ] && want="One swarm across 2 monitors: 1952×900 logical at 1×, 100 bees" ||
+        want="One swarm across 2 monitors: 976×450 logical at 2×, 100 bees"
+    qm_retry wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+    reg_replace "$main_key" MonitorMode=3 || continue
+    open_dialog
+    drive tab 3
+    check "$dpi DPI: the Monitors list shows one swarm across them" 1403 selection 3
+    check "$dpi DPI: no monitor to select" 1404 enabled 0
+    text=$(drive text 1408)
+    [ "${text%%$'\n'*}" = "$want" ] && pass "$dpi DPI: $want" || fail "$dpi DPI: the monitor text is '$text'"
+    # A page paints after it shows: two equal pictures in a row.
+    shot="$bin/screenshots/span-display-$dpi.png"
+    import -window root "$shot"
+    for _ in $(seq 20); do
+        import -window root "$work/again.png"
+        [ "$(compare -metric AE "$shot" "$work/again.png" null: 2>&1)" = 0 ] && break
+        mv "$work/again.png" "$shot"
+    done
+    cancel "$dpi DPI: Cancel"
+done
 finish
