@@ -4,6 +4,8 @@
 // indexed 8-bit image (the peer). Three frames: the trails of 2000 bees that
 // the CPU benchmark report expands, nearly all background; the trails of a
 // converged swarm of 100 000 bees; and random indices, which have no runs.
+// A plain loop of eight lookups per 64-bit load is the reference row: the
+// kernels' shortcuts must not cost more than they save on any frame.
 // Each row is the fastest of its runs (peer_bench.sh interleaves them): a
 // frame takes a millisecond, and the other work on the machine moves a single
 // run by more than the kernels differ.
@@ -95,15 +97,7 @@ void reportFrame(benchmark::State& state) {
     state.counters["Gpixel_s"] = benchmark::Counter(double(framePixels()) / 1e9, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// Arguments: the frame, the expansion kernel id 1 .. 4.
-void BM_ExpandFrame(benchmark::State& state) {
-    const auto id = int32_t(state.range(1));
-    if (!kernelUsable(id)) {
-        state.SkipWithError("AVX2 not usable");
-        return;
-    }
-    const Framebuffer& source = frame(state.range(0));
-    const ExpandFn expand = expandKernelFunction(id);
+void expandRows(benchmark::State& state, const Framebuffer& source, ExpandFn expand) {
     uint32_t* pixels = destination().data();
     for (auto _ : state) {
         for (int32_t y = 0; y < benchHeight; ++y)
@@ -112,13 +106,50 @@ void BM_ExpandFrame(benchmark::State& state) {
         finishExpansion();
         benchmark::ClobberMemory();
     }
-    state.SetLabel(expandKernelName(id));
     reportFrame(state);
+}
+
+// Arguments: the frame, the expansion kernel id 1 .. 4.
+void BM_ExpandFrame(benchmark::State& state) {
+    const auto id = int32_t(state.range(1));
+    if (!kernelUsable(id)) {
+        state.SkipWithError("AVX2 not usable");
+        return;
+    }
+    expandRows(state, frame(state.range(0)), expandKernelFunction(id));
+    state.SetLabel(expandKernelName(id));
 }
 
 BENCHMARK(BM_ExpandFrame)
     ->ComputeStatistics("min", fastest)
     ->ArgsProduct({{0, 1, 2}, {1, 2, 3, 4}})
+    ->MinTime(0.1)
+    ->Unit(benchmark::kMillisecond);
+
+// The reference row: eight pixels from one 64-bit load of indices, no runs
+// looked for. A kernel slower than this on a frame pays more for its
+// shortcuts there than they save.
+int64_t expandPlainEights(const uint8_t* indices, uint32_t* pixels, int64_t count, const uint32_t* table) {
+    const int64_t whole = count - count % 8;
+    int64_t i = 0;
+    for (; i < whole; i += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, indices + i, sizeof eight);
+        for (int k = 0; k < 8; ++k) pixels[i + k] = table[(eight >> (8 * k)) & 0xFF];
+    }
+    for (; i < count; ++i) pixels[i] = table[indices[i]];
+    return count;
+}
+
+// Argument: the frame.
+void BM_ExpandPlainLoop(benchmark::State& state) {
+    expandRows(state, frame(state.range(0)), expandPlainEights);
+    state.SetLabel("plain loop");
+}
+
+BENCHMARK(BM_ExpandPlainLoop)
+    ->ComputeStatistics("min", fastest)
+    ->DenseRange(0, 2)
     ->MinTime(0.1)
     ->Unit(benchmark::kMillisecond);
 

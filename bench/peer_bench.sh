@@ -48,7 +48,8 @@ echo
 echo "Expansion of a 5120 x 1440 frame to 32-bit pixels, row by row as the presenter does it: the trails of"
 echo "2000 bees as the CPU benchmark report draws them (nearly all background), a converged swarm of 100 000 bees"
 echo "(trail 8) and random indices; memset of the destination is the limit; each figure the fastest of fifteen runs"
-echo "(targets: the best kernel within 1.5x of memset on trails; every kernel but the reference faster than pixman)"
+echo "(targets: the best kernel over the three frames within 1.5x of memset on trails and no slower than the plain"
+echo "loop on random; every kernel but the reference faster than pixman)"
 echo
 printf '| %-36s | %11s | %9s | %10s | %9s | %11s | %9s | %10s |\n' "" "trails (ms)" "vs memset" "swarm (ms)" \
     "vs memset" "random (ms)" "vs memset" "target met"
@@ -58,22 +59,28 @@ awk -F, '{
     split(name, a, "/")
     if (a[1] == "BM_Memset") { memset = $3; next }
     if (a[1] == "BM_PixmanIndexed") { pixman[a[2] + 0] = $3; next }
+    if (a[1] == "BM_ExpandPlainLoop") { plain[a[2] + 0] = $3; next }
     f = a[2] + 0; k = a[3] + 0; ms[f, k] = $3; names[k] = label
 } END {
     best = 1e300
-    for (k = 2; k <= 4; ++k) if (((0, k) in ms) && ms[0, k] < best) { best = ms[0, k]; bestK = k }
+    # The best kernel as the calibration chooses it: over background and dense frames together.
+    for (k = 2; k <= 4; ++k) if (((0, k) in ms) && ms[0, k] + ms[2, k] + ms[1, k] < best) {
+        best = ms[0, k] + ms[2, k] + ms[1, k]; bestK = k
+    }
     row("memset of the destination (limit)", memset, memset, memset, "-")
     row("pixman c8 -> x8r8g8b8 (peer)", pixman[0], pixman[2], pixman[1], "-")
+    row("plain loop, 8 lookups a load (ref.)", plain[0], plain[2], plain[1], "-")
     for (k = 1; k <= 4; ++k) {
         if (!((0, k) in ms)) {
             printf "| %-36s | %11s | %9s | %10s | %9s | %11s | %9s | %10s |\n", k, "n/a", "-", "n/a", "-", "n/a", "-", "-"
             continue
         }
         met = (k == 1) ? "-" : ((ms[0, k] < pixman[0] && ms[2, k] < pixman[2] && ms[1, k] < pixman[1]) ? "yes" : "no")
-        if (k == bestK) met = met " / " ((ms[0, k] <= 1.5 * memset) ? "yes" : "no")
+        if (k == bestK) met = met " / " ((ms[0, k] <= 1.5 * memset && ms[1, k] <= plain[1]) ? "yes" : "no")
         row(k " " names[k], ms[0, k], ms[2, k], ms[1, k], met)
     }
-    printf "\n(target met: faster than pixman on every frame; for the best kernel on trails also / within 1.5x of memset)\n"
+    printf "\n(target met: faster than pixman on every frame; for the best kernel over the three frames also / within\n"
+    printf "1.5x of memset on trails and no slower than the plain loop on random)\n"
 }
 function row(title, trails, swarm, random, met) {
     printf "| %-36s | %11.2f | %8.2fx | %10.2f | %8.2fx | %11.2f | %8.2fx | %10s |\n", title, trails, trails / memset,

@@ -64,17 +64,37 @@ qm_prefix_down() {
     if [ -n "${qm_own_template:-}" ]; then rm -rf "$QM_WINE_TEMPLATE"; fi
 }
 
-# qm_display_up [WxH]: starts a private Xvfb and exports DISPLAY.
+# qm_display_up [WxH]: starts a private Xvfb and exports DISPLAY. The server
+# chooses a free display number itself (-displayfd), so servers started at the
+# same time never race for one. On a loaded machine a start can take seconds:
+# it is waited for up to a minute, and not at all once the server has exited.
 qm_display_up() {
-    local size="${1:-1920x1080}" fdfile
-    fdfile=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -noreset -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
+    local size="${1:-1920x1080}" dir number _
+    dir=$(mktemp -d -t quillmoor-xvfb.XXXXXX)
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -noreset -nolisten tcp 3>"$dir/number" >/dev/null 2>"$dir/log" &
     qm_xvfb_pid=$!
-    for _ in $(seq 100); do [ -s "$fdfile" ] && break; sleep 0.05; done
-    export DISPLAY=":$(head -1 "$fdfile")"
-    rm -f "$fdfile"
-    for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.05; done
-    echo "Xvfb did not start" >&2
+    # The number, with its newline, is written once the server takes connections.
+    for _ in $(seq 1200); do
+        grep -qx '[0-9][0-9]*' "$dir/number" 2>/dev/null && break
+        kill -0 "$qm_xvfb_pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    number=$(head -1 "$dir/number")
+    if ! [[ $number =~ ^[0-9]+$ ]]; then
+        if kill -0 "$qm_xvfb_pid" 2>/dev/null; then
+            echo "Xvfb did not start: no display number after a minute" >&2
+        else
+            echo "Xvfb did not start: it exited ($(tail -2 "$dir/log" | xargs))" >&2
+        fi
+        rm -rf "$dir"
+        qm_display_down
+        return 1
+    fi
+    rm -rf "$dir"
+    export DISPLAY=":$number"
+    for _ in $(seq 200); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.05; done
+    echo "Xvfb on $DISPLAY does not answer" >&2
+    qm_display_down
     return 1
 }
 

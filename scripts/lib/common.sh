@@ -4,30 +4,39 @@ qm_build="${QM_BUILD_ROOT:-$qm_root/build}"
 # Build jobs: every processor unless QM_JOBS says otherwise.
 qm_jobs="${QM_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
-# What each command needs: running the program, then the tests, the benchmarks
-# and the installer.
-qm_packages_run=(
+# What each command needs: building the Windows program, running it, then the
+# tests, the benchmarks, the installer and fuzzing.
+qm_packages_build=(
     cmake make
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
-    wine wine64 libgl1-mesa-dri xvfb xauth x11-utils fonts-dejavu-core
+)
+qm_packages_run=(
+    "${qm_packages_build[@]}" wine wine64 libgl1-mesa-dri xvfb xauth x11-utils fonts-dejavu-core
 )
 qm_packages_test=(
     g++ googletest libgtest-dev libgif-dev x11-apps x11-xserver-utils xdotool imagemagick nsis
 )
-qm_packages_package=(nsis imagemagick)
+# The pages' picture is a capture under Wine, converted by ImageMagick.
+qm_packages_package=("${qm_packages_build[@]}" wine wine64 nsis imagemagick)
 qm_packages_bench=(
     g++ libbenchmark-dev hyperfine libpixman-1-dev libsdl2-dev libx11-dev pkg-config gifsicle
 )
+# libFuzzer's run-time comes with libclang-rt-dev; giflib reads the GIF writer's frames back.
+qm_packages_fuzz=(cmake make clang libclang-rt-dev libgif-dev)
 
-# qm_ensure_packages [test] [bench] [package]: installs the missing Debian packages for
-# running and for the named uses (as root), or names them and stops.
+# qm_ensure_packages USE...: installs the missing Debian packages of the uses
+# named (run, test, bench, package, fuzz) as root, or names them and stops.
 qm_ensure_packages() {
-    local wanted=("${qm_packages_run[@]}") use missing=() p
+    local wanted=() use missing=() p
+    [ $# -gt 0 ] || { echo "qm_ensure_packages: name the uses (run, test, bench, package, fuzz)" >&2; exit 2; }
     for use in "$@"; do
         case "$use" in
+            run) wanted+=("${qm_packages_run[@]}") ;;
             test) wanted+=("${qm_packages_test[@]}") ;;
             bench) wanted+=("${qm_packages_bench[@]}") ;;
             package) wanted+=("${qm_packages_package[@]}") ;;
+            fuzz) wanted+=("${qm_packages_fuzz[@]}") ;;
+            *) echo "qm_ensure_packages: no use \"$use\"" >&2; exit 2 ;;
         esac
     done
     for p in "${wanted[@]}"; do
@@ -64,27 +73,50 @@ qm_configure() {
     local fresh=()
     [ -f "$dir/CMakeCache.txt" ] && fresh=(--fresh)
     rm -f "$stamp"
+    echo "Configuring ${dir#"$qm_root"/}"
     cmake "${fresh[@]}" -S "$qm_root" -B "$dir" "$@" >/dev/null || return 1
     printf '%s' "$wanted" >"$stamp"
+}
+
+# qm_build_targets DIR [TARGET...]: cmake's output of building the tree, all of
+# it or the targets named; fails with the first target that fails.
+qm_build_targets() {
+    local dir="$1" target; shift
+    if [ $# -eq 0 ]; then
+        cmake --build "$dir" -j"$qm_jobs" 2>&1
+        return
+    fi
+    # One target at a time: a build that regenerates the tree first would
+    # not know the targets that the regeneration added.
+    for target in "$@"; do
+        cmake --build "$dir" -j"$qm_jobs" --target "$target" 2>&1 || return 1
+    done
+}
+
+# qm_announce_work MESSAGE LOG: copies a build's output into LOG and prints
+# MESSAGE at the first line that stands for work, so that a tree that is up
+# to date builds in silence.
+qm_announce_work() {
+    local line said=0
+    while IFS= read -r line; do
+        printf '%s\n' "$line" >>"$2"
+        if [ $said -eq 0 ] && ! [[ $line =~ Built\ target|Consolidate\ compiler\ generated ]]; then
+            echo "$1"
+            said=1
+        fi
+    done
 }
 
 # qm_build_tree DIR [TARGET...]: builds the tree, all of it or the targets named; on
 # failure the compiler's errors are shown.
 qm_build_tree() {
     local dir="$1"; shift
-    local log errors target built=1
+    local log errors built=1
     log=$(mktemp)
-    # A first build is silent for a while: say what is being built.
-    echo "Building ${*:-everything} in ${dir#"$qm_root"/} with $qm_jobs jobs (QM_JOBS sets the number)"
-    # One target at a time: a build that regenerates the tree first would
-    # not know the targets that the regeneration added.
-    if [ $# -eq 0 ]; then
-        cmake --build "$dir" -j"$qm_jobs" >"$log" 2>&1 || built=0
-    else
-        for target in "$@"; do
-            cmake --build "$dir" -j"$qm_jobs" --target "$target" >>"$log" 2>&1 || { built=0; break; }
-        done
-    fi
+    # A build that compiles is silent for a while: say what is being built.
+    qm_build_targets "$dir" "$@" |
+        qm_announce_work "Building ${*:-everything} in ${dir#"$qm_root"/} with $qm_jobs jobs (QM_JOBS sets the number)" "$log"
+    [ "${PIPESTATUS[0]}" -eq 0 ] || built=0
     if [ $built -eq 1 ]; then
         rm -f "$log"
         return 0

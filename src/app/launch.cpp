@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "common/error_output.h"
 #include "dialog/config_dialog.h"
 #include "frontends/capture.h"
 #include "frontends/preview.h"
@@ -16,6 +17,8 @@ namespace quillmoor {
 namespace {
 
 int showUsage(const CommandLine& commandLine) {
+    // Also where a terminal user looks.
+    writeErrorLine(commandLine.error);
     const std::wstring message = commandLine.error + usageText;
     MessageBoxW(nullptr, message.c_str(), L"Quillmoor", MB_OK | MB_ICONINFORMATION);
     return 2;
@@ -38,7 +41,7 @@ int runLaunchMode(const CommandLine& commandLine) {
             return runWatch({commandLine.monitor, commandLine.fullScreen, commandLine.pending});
         case LaunchMode::Benchmark:
             return runBenchmark({{commandLine.outputPath}, commandLine.quick, commandLine.cpuOnly},
-                                {cpuBenchmarkText, presentationBenchmarkText});
+                                {runCpuBenchmark, runPresentationBenchmark});
         case LaunchMode::Diagnostics:
             return runDiagnostics({commandLine.outputPath});
         case LaunchMode::Configure:

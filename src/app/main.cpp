@@ -9,9 +9,13 @@
 #include "app/split_arguments.h"
 #include "common/diagnostic_log.h"
 #include "common/dpi_win.h"
+#include "common/system_library_win.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLineTail, int) {
     using namespace quillmoor;
+    // Before any library is loaded: a DLL planted beside the program must
+    // never be taken for a system one.
+    restrictDllSearchToSystemFolder();
     becomePerMonitorDpiAware();
     // Highest application level: asked to end first at log-off or shutdown.
     SetProcessShutdownParameters(0x3FF, 0);

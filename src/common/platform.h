@@ -42,4 +42,14 @@ int32_t activeProcessorGroupCount();
 std::vector<uint8_t> logicalProcessorRecords();
 std::vector<uint8_t> cpuSetRecords();
 
+// Where the machine's power comes from, as the system reports it.
+enum class PowerSource { Unknown, Mains, Battery };
+struct PowerStatus {
+    PowerSource source = PowerSource::Unknown;
+    int32_t batteryPercent = -1;  // 0 .. 100, -1 when unknown
+    bool batterySaver = false;
+};
+// Unknown where the system cannot say (and on the POSIX side, which only tests run).
+PowerStatus powerStatus();
+
 }  // namespace quillmoor::platform

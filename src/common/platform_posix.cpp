@@ -31,4 +31,6 @@ void setCurrentThreadName(const char* name) {
     pthread_setname_np(pthread_self(), cut);
 }
 
+PowerStatus powerStatus() { return {}; }
+
 }  // namespace quillmoor::platform

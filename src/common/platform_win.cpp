@@ -43,4 +43,16 @@ void setCurrentThreadName(const char* name) {
     setDescription(GetCurrentThread(), wide);
 }
 
+PowerStatus powerStatus() {
+    SYSTEM_POWER_STATUS system{};
+    if (!GetSystemPowerStatus(&system)) return {};
+    PowerStatus status;
+    status.source = system.ACLineStatus == 0   ? PowerSource::Battery
+                    : system.ACLineStatus == 1 ? PowerSource::Mains
+                                               : PowerSource::Unknown;  // 255: unknown
+    if (system.BatteryLifePercent <= 100) status.batteryPercent = system.BatteryLifePercent;
+    status.batterySaver = (system.Reserved1 & 1) != 0;  // SystemStatusFlag in newer headers
+    return status;
+}
+
 }  // namespace quillmoor::platform

@@ -20,6 +20,7 @@ StagedFile::StagedFile(const std::wstring& path) : path_(path), temporary_(path 
     file_.reset(CreateFileW(temporary_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                             nullptr));
     ok_ = bool(file_);
+    if (!ok_) error_ = GetLastError();
 }
 
 StagedFile::~StagedFile() { discard(); }
@@ -35,7 +36,9 @@ bool StagedFile::flush() {
     while (ok_ && at < buffer_.size()) {
         const DWORD part = DWORD(std::min<size_t>(buffer_.size() - at, INT_MAX));
         DWORD written = 0;
-        ok_ = WriteFile(file_.get(), buffer_.data() + at, part, &written, nullptr) && written == part;
+        const bool wrote = WriteFile(file_.get(), buffer_.data() + at, part, &written, nullptr);
+        ok_ = wrote && written == part;
+        if (!ok_) error_ = wrote ? ERROR_WRITE_FAULT : GetLastError();
         at += written;
     }
     buffer_.clear();
@@ -60,6 +63,7 @@ bool StagedFile::commit() {
     }
     file_.reset();
     if (!MoveFileExW(temporary_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        error_ = GetLastError();
         DeleteFileW(temporary_.c_str());
         return false;
     }

@@ -2,6 +2,7 @@
 // A file written under a temporary name in its folder and renamed to its
 // own name by commit, so that a failure (a full disk, an end before commit)
 // never leaves a partial file under that name, nor the temporary one.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ public:
     bool isOpen() const { return bool(file_); }
     bool write(const uint8_t* data, size_t size) override;
     bool commit() override;
+    // Why the file failed, a system error code; 0 while it has not.
+    uint32_t error() const { return error_; }
 
 private:
     bool flush();
@@ -32,6 +35,7 @@ private:
     UniqueFile file_;
     std::vector<uint8_t> buffer_;
     bool ok_ = false;
+    uint32_t error_ = 0;
 };
 
 }  // namespace quillmoor

@@ -8,9 +8,6 @@
 
 namespace quillmoor {
 
-namespace {
-
-// Empty for an empty text and for one that cannot be converted.
 std::string wideToUtf8(std::wstring_view text) {
     if (text.empty() || text.size() > size_t(INT_MAX)) return {};
     const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
@@ -20,16 +17,21 @@ std::string wideToUtf8(std::wstring_view text) {
     return bytes;
 }
 
-}  // namespace
-
 bool writeUtf8File(const std::wstring& path, std::wstring_view text) {
     const std::string bytes = wideToUtf8(text);
     if (bytes.empty() != text.empty()) return false;
-    const UniqueFile file(
-        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return false;
-    DWORD written = 0;
-    return WriteFile(file.get(), bytes.data(), DWORD(bytes.size()), &written, nullptr) && written == bytes.size();
+    DWORD error = ERROR_SUCCESS;
+    {
+        const UniqueFile file(
+            CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file) return false;
+        DWORD written = 0;
+        if (!WriteFile(file.get(), bytes.data(), DWORD(bytes.size()), &written, nullptr)) error = GetLastError();
+        else if (written != bytes.size()) error = ERROR_WRITE_FAULT;
+    }
+    // Closing the file may change the thread's error.
+    SetLastError(error);
+    return error == ERROR_SUCCESS;
 }
 
 std::wstring utf8ToWide(std::string_view text) {

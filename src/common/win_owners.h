@@ -76,7 +76,7 @@ struct MemoryDcTraits {  // from CreateCompatibleDC
     static Handle invalid() { return nullptr; }
     static void close(Handle h) { DeleteDC(h); }
 };
-struct ModuleTraits {  // from LoadLibraryW
+struct ModuleTraits {  // from LoadLibraryExW
     using Handle = HMODULE;
     static Handle invalid() { return nullptr; }
     static void close(Handle h) { FreeLibrary(h); }

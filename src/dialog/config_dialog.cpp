@@ -5,6 +5,7 @@
 
 #include "common/diagnostic_log.h"
 #include "common/launch_self.h"
+#include "common/system_library_win.h"
 #include "common/version.h"
 #include "common/win_owners.h"
 #include "dialog/control_ids.h"
@@ -20,6 +21,14 @@ namespace {
 constexpr const wchar_t* dialogCaption = L"Quillmoor Settings";
 constexpr const wchar_t* tabTexts[pageCount] = {L"Historical", L"Animation",   L"Colours",
                                                  L"Display",    L"Performance", L"Advanced"};
+
+// The tab pages' themed background. UxTheme is not one of the DLLs Windows
+// always takes from its own folder, so it is not imported but loaded from there.
+void enableTabPageTexture(HWND page) {
+    using EnableTextureFn = HRESULT(WINAPI*)(HWND, DWORD);
+    static const auto enable = systemFunction<EnableTextureFn>(L"uxtheme.dll", "EnableThemeDialogTexture");
+    if (enable) enable(page, ETDT_ENABLETAB);
+}
 
 HWND configOwner = nullptr;  // the window disabled while the dialog runs
 
@@ -56,7 +65,7 @@ void createPages(DialogState& state) {
         if (!page) continue;
         SetWindowPos(page, state.tabs, area.left, area.top, area.right - area.left, area.bottom - area.top,
                      SWP_NOACTIVATE | (i == 0 ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
-        EnableThemeDialogTexture(page, ETDT_ENABLETAB);
+        enableTabPageTexture(page);
     }
     fillPages(state);
 }

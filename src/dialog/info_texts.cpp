@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 #include "layout/display_layout.h"
 #include "layout/span_world.h"
+#include "sched/power_plan.h"
 
 #include <optional>
 
@@ -54,7 +55,8 @@ std::wstring displayInfoText(const Settings& settings, const std::vector<Monitor
     return text;
 }
 
-std::wstring hardwareInfoText(const Settings& settings, const CpuFeatures& features, const CpuTopology& topology) {
+std::wstring hardwareInfoText(const Settings& settings, const CpuFeatures& features, const CpuTopology& topology,
+                              const platform::PowerStatus& power) {
     const int32_t threads = profileThreadCap(topology, settings.PerformanceProfile, settings.ManualWorkers);
     const bool avx2 = avx2Usable(features);
     std::wstring text = widened(features.brand) + L"\r\n";
@@ -76,6 +78,11 @@ std::wstring hardwareInfoText(const Settings& settings, const CpuFeatures& featu
     text += L"Automatic uses extra threads only when a measured cost model says they shorten the frame; the "
             L"historical 100-bee swarm always runs on one thread, as it should. Large high-density swarms spread "
             L"across cores.";
+    if (plannedProfile(automaticProfile, power) == lowPowerProfile) {
+        text += power.source == platform::PowerSource::Battery
+                    ? L"\r\n\r\nOn battery, Automatic runs as Low Power."
+                    : L"\r\n\r\nBattery saver is on: Automatic runs as Low Power.";
+    }
     return text;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/platform.h"
 #include "present/monitors.h"
 #include "cpu/cpu_features.h"
 #include "cpu/cpu_topology.h"
@@ -12,6 +13,8 @@
 namespace quillmoor {
 
 std::wstring displayInfoText(const Settings& settings, const std::vector<MonitorInfo>& monitors);
-std::wstring hardwareInfoText(const Settings& settings, const CpuFeatures& features, const CpuTopology& topology);
+// Ends with a sentence on the power source when it makes Automatic run as Low Power.
+std::wstring hardwareInfoText(const Settings& settings, const CpuFeatures& features, const CpuTopology& topology,
+                              const platform::PowerStatus& power);
 
 }  // namespace quillmoor

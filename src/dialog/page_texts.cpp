@@ -131,7 +131,7 @@ const wchar_t* animationNote() {
 const wchar_t* coloursNote() {
     return L"1992 Historical = xlock's 64-hue ramp, one colour per tick for the whole swarm (xswarm: white). "
            L"Remembered RGB = pure red, green and blue in turn \u2014 a reconstruction of a recollection, not a "
-           L"1992 program. Editing any colour switches to Custom.";
+           L"1992 program. Editing any colour switches to Custom, which holds 64 colours at most.";
 }
 
 const wchar_t* attributionText() {

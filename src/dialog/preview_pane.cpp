@@ -38,7 +38,7 @@ RECT pictureRect(HWND dialog, HWND frame) {
 }  // namespace
 
 PreviewPane::PreviewPane(HWND dialog, HWND frame, std::function<Settings()> values)
-    : dialog_(dialog), values_(std::move(values)) {
+    : dialog_(dialog), frame_(frame), values_(std::move(values)) {
     if (!frame || !registerSwarmWindowClass(previewWindowClass, windowProcedure)) {
         logLine(L"config: preview unavailable: no window (error %lu)", GetLastError());
         return;
@@ -169,6 +169,12 @@ LRESULT PreviewPane::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_ERASEBKGND:
             return 1;
+        case WM_DPICHANGED_AFTERPARENT: {  // the frame has its new size: 4:3 again
+            const RECT r = pictureRect(dialog_, frame_);
+            SetWindowPos(window_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+            return 0;
+        }
         case WM_TIMER:
             if (wParam == typingTimerId) {
                 KillTimer(window_, typingTimerId);

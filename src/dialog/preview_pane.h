@@ -52,6 +52,7 @@ private:
     bool resting() const { return !started_ || minimised_ || blocked_; }
 
     HWND dialog_;
+    HWND frame_;
     HWND window_ = nullptr;
     std::function<Settings()> values_;
     SchedulerRun run_;  // outlives the surface, which borrows its scheduler

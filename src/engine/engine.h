@@ -27,6 +27,9 @@ public:
 
     void configure(const Settings& settings, int32_t clientWidth, int32_t clientHeight, int32_t dpi, bool preview,
                    uint32_t seed);
+    // Asks the scheduler for a new thread plan for the same world, and starts
+    // the tuners afresh from it; the swarm and the picture stay.
+    void replan();
     // True when the logical size changed (the picture is then cleared).
     bool resize(int32_t clientWidth, int32_t clientHeight, int32_t dpi);
     // One tick; returns what it changed.

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "common/error_output.h"
 #include "common/staged_file_win.h"
 #include "engine/engine.h"
 #include "layout/span_world.h"
@@ -31,19 +32,21 @@ bool isGifPath(const std::wstring& path) {
 }
 
 // Every tick from the first on, a frame every few ticks; the last frame is
-// the picture that a PNG capture of the same ticks shows.
-bool recordGif(Engine& engine, const CaptureOptions& options) {
+// the picture that a PNG capture of the same ticks shows. 0, or why the
+// file could not be written.
+uint32_t recordGif(Engine& engine, const CaptureOptions& options) {
     StagedFile file(options.path);
-    if (!file.isOpen()) return false;
+    if (!file.isOpen()) return file.error();
     GifRecording recording(file, engine.settings().TickRateHz);
-    if (!recording.begin(engine.framebuffer(), engine.palette())) return false;
-    for (int32_t done = 0; done < options.ticks;) {
+    bool written = recording.begin(engine.framebuffer(), engine.palette());
+    for (int32_t done = 0; written && done < options.ticks;) {
         const int32_t n = std::min(recording.ticksToNextFrame(), options.ticks - done);
         const DirtyRect dirty = engine.runTicks(n);
         done += n;
-        if (!recording.afterTicks(engine.framebuffer(), engine.palette(), n, dirty)) return false;
+        written = recording.afterTicks(engine.framebuffer(), engine.palette(), n, dirty);
     }
-    return recording.finish(engine.framebuffer(), engine.palette()) && file.commit();
+    if (written && recording.finish(engine.framebuffer(), engine.palette()) && file.commit()) return ERROR_SUCCESS;
+    return file.error() != 0 ? file.error() : ERROR_WRITE_FAULT;
 }
 
 struct CaptureSize {
@@ -60,14 +63,18 @@ std::optional<CaptureSize> spanWorldSize(const CaptureOptions& options, const Se
     return CaptureSize{world->width, world->height};
 }
 
-bool renderAndWrite(const CaptureOptions& options) {
+// Told apart from the file's own failures: nothing was written because
+// there was no world to render.
+constexpr uint32_t noSpanWorld = 0xFFFFFFFF;
+
+uint32_t renderAndWrite(const CaptureOptions& options) {
     const Settings loaded = loadSettings(options.pending);
     CaptureSize size{options.width > 0 ? options.width : historicalWidth,
                      options.height > 0 ? options.height : historicalHeight};
     Settings settings = loaded;
     if (options.span) {
         const std::optional<CaptureSize> world = spanWorldSize(options, loaded);
-        if (!world) return false;
+        if (!world) return noSpanWorld;
         size = *world;
         settings = spanEngineSettings(loaded);
     }
@@ -82,8 +89,9 @@ bool renderAndWrite(const CaptureOptions& options) {
     // The entry point already holds an apartment; this joins whatever it is.
     const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     const bool written = writeFramePng(engine, options.path, expandKernelFunction(2));
+    const uint32_t error = written ? ERROR_SUCCESS : GetLastError();
     if (SUCCEEDED(com)) CoUninitialize();
-    return written;
+    return error;
 }
 
 }  // namespace
@@ -94,11 +102,20 @@ int runCapture(const CaptureOptions& options) {
     // any failed capture. The PNG is opened only after every large buffer
     // exists, and the GIF's temporary file is deleted as the stack unwinds,
     // so nothing of either is left behind.
+    uint32_t error;
     try {
-        return renderAndWrite(options) ? 0 : 2;
+        error = renderAndWrite(options);
     } catch (const std::exception&) {
-        return 2;
+        error = ERROR_NOT_ENOUGH_MEMORY;
     }
+    if (error == ERROR_SUCCESS) return 0;
+    if (error == noSpanWorld) {
+        writeErrorLine(L"capture: no world across the monitors (none can be described, or the desktop is too large "
+                       L"even at scale 16); " + options.path + L" was not written");
+    } else {
+        reportFileFailure(L"capture", options.path, error);
+    }
+    return 2;
 }
 
 }  // namespace quillmoor

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/diagnostic_log.h"
+#include "common/system_library_win.h"
 #include "common/win_owners.h"
 #include "engine/swarm.h"
 #include "frontends/saver_input.h"
@@ -83,6 +84,20 @@ CursorPoint messagePoint(HWND window, LPARAM lParam) {
     return mouseMessagePoint(uint64_t(lParam), {origin.x, origin.y});
 }
 
+// Session notifications from WTSAPI32, which is not one of the DLLs Windows
+// always takes from its own folder: loaded from there instead of imported.
+bool registerSessionNotification(HWND window) {
+    using RegisterFn = BOOL(WINAPI*)(HWND, DWORD);
+    static const auto registerWindow = systemFunction<RegisterFn>(L"wtsapi32.dll", "WTSRegisterSessionNotification");
+    return registerWindow && registerWindow(window, NOTIFY_FOR_THIS_SESSION) != FALSE;
+}
+
+void unregisterSessionNotification(HWND window) {
+    using UnregisterFn = BOOL(WINAPI*)(HWND);
+    static const auto unregister = systemFunction<UnregisterFn>(L"wtsapi32.dll", "WTSUnRegisterSessionNotification");
+    if (unregister) unregister(window);
+}
+
 bool hasSurface(HWND window) {
     if (!saver) return false;
     const auto& windows = saver->current.windows;
@@ -156,6 +171,9 @@ LRESULT CALLBACK saverWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
             if (saver && !saver->current.windows.empty())
                 SetTimer(saver->current.windows.front().window, settleTimerId, settleMs, nullptr);
             return 0;
+        case WM_POWERBROADCAST:
+            if (wParam == PBT_APMPOWERSTATUSCHANGE && saver) followPowerStatus(saver->scheduler, L"saver");
+            return TRUE;
         case WM_TIMER:
             if (wParam != settleTimerId) break;
             KillTimer(window, settleTimerId);
@@ -230,7 +248,7 @@ SaverWindowSet buildSaverWindows(const SaverState& state) {
         HWND first = set.windows.front().window;
         SetForegroundWindow(first);
         SetFocus(first);
-        set.sessionRegistered = WTSRegisterSessionNotification(first, NOTIFY_FOR_THIS_SESSION) != FALSE;
+        set.sessionRegistered = registerSessionNotification(first);
     }
     return set;
 }
@@ -246,7 +264,7 @@ void teardownSaverWindows(SaverWindowSet set) {
     if (waited.quitCode) PostQuitMessage(*waited.quitCode);
 
     for (SaverWindow& w : set.windows) w.surface.reset();
-    if (set.sessionRegistered) WTSUnRegisterSessionNotification(set.windows.front().window);
+    if (set.sessionRegistered) unregisterSessionNotification(set.windows.front().window);
     for (const SaverWindow& w : set.windows) DestroyWindow(w.window);
 }
 
@@ -306,6 +324,7 @@ int runSaverWith(const SaverOptions& options, const MonitorSurfaceMaker& makeSur
     } else {
         ShowCursor(FALSE);
         const UINT_PTR failureCheck = SetTimer(nullptr, 0, failureCheckMs, nullptr);
+        const UINT_PTR powerCheck = SetTimer(nullptr, 0, powerCheckMs, nullptr);
         MSG message;
         BOOL got;
         while ((got = GetMessageW(&message, nullptr, 0, 0)) > 0) {
@@ -313,11 +332,16 @@ int runSaverWith(const SaverOptions& options, const MonitorSurfaceMaker& makeSur
                 if (!state.closing) rebuildSaverWindows(state);
                 continue;
             }
+            if (!message.hwnd && message.message == WM_TIMER && message.wParam == powerCheck) {
+                followPowerStatus(state.scheduler, L"saver");
+                continue;
+            }
             TranslateMessage(&message);
             DispatchMessageW(&message);
             if (everySurfaceFailed(state.current)) closeSaver(L"all surfaces failed");
         }
         if (got == 0) exitCode = int(message.wParam);
+        KillTimer(nullptr, powerCheck);
         KillTimer(nullptr, failureCheck);
         state.closing = true;  // also after a quit from outside: no rebuild from here on
         ShowCursor(TRUE);

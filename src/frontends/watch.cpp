@@ -69,6 +69,7 @@ int runWatch(const WatchOptions& options) {
     state.settings = loadSettings(options.pending);
     startLog(state.settings.DiagnosticLogging);
     const SchedulerRun run = createScheduler(state.settings);
+    state.scheduler = &run;
 
     const MONITORINFO monitor = chooseMonitor(options, state.settings);
     const HWND window = createWatchWindow(state, framedWatchRect(pixelRect(monitor.rcWork)));
@@ -91,6 +92,7 @@ int runWatch(const WatchOptions& options) {
     GetClientRect(window, &client);
     surface.setClientSize(client.right, client.bottom, windowDpi(window));
     view.start();
+    SetTimer(window, powerTimerId, powerCheckMs, nullptr);
     SetForegroundWindow(window);
 
     MSG message{};

@@ -135,7 +135,14 @@ LRESULT CALLBACK watchWindowProcedure(HWND window, UINT message, WPARAM wParam, 
                 SetTimer(window, cursorTimerId, cursorHideMs, nullptr);
             }
             return 0;
+        case WM_POWERBROADCAST:
+            if (wParam == PBT_APMPOWERSTATUSCHANGE && state.scheduler) followPowerStatus(*state.scheduler, L"watch");
+            return TRUE;
         case WM_TIMER:
+            if (wParam == powerTimerId) {
+                if (state.scheduler) followPowerStatus(*state.scheduler, L"watch");
+                return 0;
+            }
             if (wParam == cursorTimerId && state.inFullScreen) {
                 state.cursorHidden = true;
                 SetCursor(nullptr);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "frontends/watch_rules.h"
+#include "sched/create_scheduler.h"
 #include "settings/settings.h"
 
 namespace quillmoor {
@@ -31,12 +32,14 @@ public:
 
 inline constexpr wchar_t watchClassName[] = L"QuillmoorWatch";
 inline constexpr UINT_PTR cursorTimerId = 2;
+inline constexpr UINT_PTR powerTimerId = 3;
 
 // The one watch window of the process; the window procedure reaches it through
 // the pointer that createWatchWindow publishes.
 struct WatchState {
     Settings settings;
     WatchView* view = nullptr;  // null until the swarm exists: WM_SIZE arrives inside CreateWindowExW
+    const SchedulerRun* scheduler = nullptr;  // told of the power source: every powerCheckMs and on WM_POWERBROADCAST
     HWND window = nullptr;
     bool inFullScreen = false;
     bool startedFullScreen = false;

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "common/diagnostic_log.h"
+#include "common/system_library_win.h"
 #include "common/win_owners.h"
 #include "engine/engine.h"
 #include "present/presenter_rules.h"
@@ -200,10 +201,8 @@ bool D3D11Presenter::createDevice() {
     CreateDeviceFn create = choice_.createDevice;
     if (!create) {
         // Loaded at run time, so the program starts where Direct3D 11 is missing.
-        d3d11_.reset(LoadLibraryW(L"d3d11.dll"));
-        auto* function = d3d11_ ? reinterpret_cast<PFN_D3D11_CREATE_DEVICE>(
-                                      reinterpret_cast<void*>(GetProcAddress(d3d11_.get(), "D3D11CreateDevice")))
-                                : nullptr;
+        d3d11_ = loadSystemLibrary(L"d3d11.dll");
+        const auto function = moduleFunction<PFN_D3D11_CREATE_DEVICE>(d3d11_.get(), "D3D11CreateDevice");
         if (!function) {
             logLine(L"d3d11: device creation failed 0x%08X", unsigned(HRESULT_FROM_WIN32(GetLastError())));
             return false;
@@ -265,10 +264,8 @@ bool D3D11Presenter::compile(pD3DCompile d3dCompile, const char* entry, const ch
 bool D3D11Presenter::createShaders() {
     // The compiler is needed only here. Its blobs live in its module, so they
     // go before the module does.
-    UniqueModule compiler(LoadLibraryW(L"d3dcompiler_47.dll"));
-    auto* d3dCompile =
-        compiler ? reinterpret_cast<pD3DCompile>(reinterpret_cast<void*>(GetProcAddress(compiler.get(), "D3DCompile")))
-                 : nullptr;
+    UniqueModule compiler = loadSystemLibrary(L"d3dcompiler_47.dll");
+    const auto d3dCompile = moduleFunction<pD3DCompile>(compiler.get(), "D3DCompile");
     if (!d3dCompile) {
         logLine(L"d3d11: shader compile: %S", "d3dcompiler_47.dll could not be loaded");
         return false;

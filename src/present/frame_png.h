@@ -17,7 +17,8 @@ struct IndexedFrame {
     const uint32_t* palette = nullptr;  // 256 entries, 0x00RRGGBB
 };
 
-// True only when the whole file was written and committed.
+// True only when the whole file was written and committed; otherwise the
+// thread's last error says why (a system error code, or WIC's HRESULT).
 bool writeIndexedPng(const IndexedFrame& frame, const std::wstring& path, ExpandFn expand);
 bool writeFramePng(const Engine& engine, const std::wstring& path, ExpandFn expand);
 

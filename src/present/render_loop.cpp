@@ -121,6 +121,7 @@ private:
         const ClientSize size = channel_.clientSize();
         seenGeneration_ = size.generation;
         dpi_ = size.dpi;
+        readPlanGeneration();
         engine_->configure(config_.settings, size.width, size.height, int32_t(size.dpi),
                            config_.kind == SurfaceKind::PreviewSurface, config_.seed);
         const DisplayLayout& layout = engine_->layout();
@@ -143,6 +144,7 @@ private:
     // while the others go on.
     bool startSpan() {
         const DisplayLayout& world = config_.span.front().layout;
+        readPlanGeneration();
         engine_->configure(spanEngineSettings(config_.settings), world.logicalWidth, world.logicalHeight, 96, false,
                            config_.seed);
         platform_.log(prefix_ + L"world " + decimal(engine_->layout().logicalWidth) + L"x" +
@@ -176,6 +178,19 @@ private:
         const ThreadPlan& plan = engine_->plan();
         platform_.log(prefix_ + L"threads sim " + decimal(plan.simThreads) + L" / raster " +
                       decimal(plan.rasterThreads) + L" (" + plan.reason + L")");
+    }
+
+    // Read before planning: a change made meanwhile is planned for again.
+    void readPlanGeneration() { planGeneration_ = config_.scheduler ? config_.scheduler->planGeneration() : 0; }
+
+    // The power source changed the profile the scheduler plans with.
+    void followPlanChange() {
+        if (!config_.scheduler) return;
+        const uint32_t generation = config_.scheduler->planGeneration();
+        if (generation == planGeneration_) return;
+        planGeneration_ = generation;
+        engine_->replan();
+        logPlan();
     }
 
     bool createPresenter(Output& o) {
@@ -220,6 +235,7 @@ private:
     bool frame() {
         if (channel_.stopRequested()) return false;
         if (!followResize()) return false;
+        followPlanChange();
         const int64_t slack = waitForFrame();
         if (channel_.stopRequested()) return false;
         followRecordingRequests();
@@ -440,6 +456,7 @@ private:
     std::unique_ptr<Engine> engine_;
     std::vector<Output> outputs_;  // after the engine: their presenters are destroyed first
     uint64_t seenGeneration_ = 0;
+    uint32_t planGeneration_ = 0;  // of the scheduler's plan, when the engine last planned
     uint32_t dpi_ = 96;
     TickPacer pacer_;
     int64_t now_ = 0;

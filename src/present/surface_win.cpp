@@ -15,6 +15,8 @@
 #include "common/win_owners.h"
 #include "present/frame_png.h"
 #include "present/render_loop.h"
+#include "sched/power_plan.h"
+#include "sched/scheduler.h"
 
 namespace quillmoor {
 
@@ -30,7 +32,6 @@ struct ThreadPowerThrottlingState {
 static_assert(sizeof(ThreadPowerThrottlingState) == 12);
 constexpr ULONG throttlingVersion = 1;
 constexpr ULONG throttleExecutionSpeed = 1;
-constexpr int32_t lowPowerProfile = 1;
 
 // The real clock, waits and presenters of a render thread.
 class Win32RenderPlatform final : public RenderPlatform {
@@ -103,7 +104,10 @@ struct Surface::State {
         State& state = *static_cast<State*>(argument);
         platform::setCurrentThreadName(("Quillmoor render " + std::to_string(state.config.index)).c_str());
         const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-        applyPowerThrottling(state.config.settings.PerformanceProfile == lowPowerProfile);
+        // As planned when the thread starts: Low Power, or Automatic on battery.
+        const Scheduler* scheduler = state.config.scheduler;
+        applyPowerThrottling((scheduler ? scheduler->planningProfile() : state.config.settings.PerformanceProfile) ==
+                             lowPowerProfile);
         runRenderLoop(state.config, state.channel, state.platform);
         if (SUCCEEDED(com)) CoUninitialize();
         return 0;

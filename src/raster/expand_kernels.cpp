@@ -18,7 +18,7 @@ constexpr ExpandKernelEntry expandKernels[] = {
     {"Automatic", expandOptimized},
     {"Reference C++", expandReference},
     {"Optimized C++", expandOptimized},
-    {"AVX2 intrinsics (gather)", expandAvx2},
+    {"AVX2 intrinsics (loads)", expandAvx2},
     {"AVX2 MASM (gather)", expandAvx2Asm},
 };
 constexpr int32_t expandKernelCount = int32_t(sizeof expandKernels / sizeof expandKernels[0]);

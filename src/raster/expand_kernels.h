@@ -1,7 +1,8 @@
 #pragma once
 // Palette expansion, dst[i] = palette[src[i]], by interchangeable kernels in a
 // table by id: 0 "Automatic", 1 reference, 2 optimised (the default),
-// 3 AVX2 gather, 4 the hand-written AVX2 gather routine. All give the same output.
+// 3 AVX2 with ordinary loads, 4 the hand-written AVX2 gather routine. All give
+// the same output.
 #include <cstdint>
 
 namespace quillmoor {
@@ -10,7 +11,7 @@ namespace quillmoor {
 using ExpandFn = int64_t (*)(const uint8_t* indices, uint32_t* pixels, int64_t count, const uint32_t* palette);
 
 int64_t expandReference(const uint8_t* indices, uint32_t* pixels, int64_t count, const uint32_t* palette);
-// Eight pixels per 64-bit load of indices.
+// Eight pixels per 64-bit load of indices; runs of one index stored as one colour.
 int64_t expandOptimized(const uint8_t* indices, uint32_t* pixels, int64_t count, const uint32_t* palette);
 // Need AVX2; call them only when avx2Usable() holds.
 int64_t expandAvx2(const uint8_t* indices, uint32_t* pixels, int64_t count, const uint32_t* palette);
@@ -32,7 +33,7 @@ extern "C" int64_t quillmoorExpandAvx2Stream(const uint8_t* indices, uint32_t* p
 // keep until it is shown (3840 x 1440 gains, 2560 x 1440 loses); shorter
 // rows, and a buffer expanded again and again, stay in the cache. Noise (no
 // group of eight equal indices) is streamed only after a first block of one
-// index: in rows without background, bound by their gathers, ordinary stores
+// index: in rows without background, bound by their lookups, ordinary stores
 // measured faster, the more so on a busy machine.
 constexpr int64_t kStreamingCount = 3072;
 

@@ -1,7 +1,7 @@
 #pragma once
-// The processor half of the benchmark report: every section measured into a
-// record of numbers (cpu_benchmark_run_win.cpp), and the text written from
-// those records alone, so that the formats can be checked at fixed numbers.
+// The processor half of the benchmark report: every section measured into
+// numbers (cpu_benchmark_run_win.cpp), and its text written from those
+// numbers alone, so that the formats can be checked at fixed numbers.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -61,26 +61,18 @@ struct ProfileTimes {
     double cpuMicroseconds = 0.0;
 };
 
-struct CpuBenchmarkResults {
+// What the header says about the run and the machine.
+struct CpuBenchmarkHeader {
     bool quick = false;
     std::wstring dateTime;  // local, "%Y-%m-%d %H:%M:%S"
     CpuFeatures features;
     CpuTopology topology;
     std::wstring compiler;
-    std::vector<KernelTimes> kernels;
-    std::array<std::optional<double>, 4> expansionSeconds;  // per frame, expansion kernel ids 1 to 4
-    int32_t benchmarkKernel = 1;
-    std::vector<int32_t> threadCounts;
-    std::vector<ScalingTimes> simulation;
-    std::vector<ScalingTimes> raster;
-    std::vector<ProfileTimes> profiles;
-    std::vector<ForkJoinCost> forkJoin;
-    double nsPerBee = 0.0;
-    double nsPerSegment = 0.0;
-    double memoryMegabytes = 0.0;
 };
 
-std::wstring formatCpuHeader(const CpuBenchmarkResults& results);
+// Each section's text from its measured numbers; the report is the header,
+// the sections 1 to 7 in order and the footer.
+std::wstring formatCpuHeader(const CpuBenchmarkHeader& header);
 std::wstring formatKernelSection(const std::vector<KernelTimes>& rows);
 std::wstring formatExpansionSection(const std::array<std::optional<double>, 4>& secondsPerFrame);
 // Section 3 (simulation) or 4 (drawing).
@@ -91,7 +83,6 @@ std::wstring formatProfileSection(const std::vector<ProfileTimes>& rows);
 std::wstring formatOverheadSection(const std::vector<ForkJoinCost>& forkJoin, double nsPerBee, double nsPerSegment);
 std::wstring formatMemorySection(double megabytes);
 std::wstring formatCpuFooter();
-std::wstring formatCpuBenchmark(const CpuBenchmarkResults& results);
 
 // The titles of sections 3 and 4, which the progress texts repeat.
 const wchar_t* scalingTitle(bool raster);

@@ -13,7 +13,7 @@ namespace {
 
 std::wstring number(int64_t value) { return std::to_wstring(value); }
 
-constexpr const wchar_t* expansionNames[4] = {L"Reference C++", L"Optimized C++", L"AVX2 intrinsics (gather)",
+constexpr const wchar_t* expansionNames[4] = {L"Reference C++", L"Optimized C++", L"AVX2 intrinsics (loads)",
                                               L"AVX2 MASM (gather)"};
 
 }  // namespace
@@ -63,7 +63,7 @@ std::wstring compilerText() {
 #endif
 }
 
-std::wstring formatCpuHeader(const CpuBenchmarkResults& r) {
+std::wstring formatCpuHeader(const CpuBenchmarkHeader& r) {
     std::wstring text = L"# Quillmoor \u2014 CPU benchmark\n\n";
     text += L"All numbers below were **measured** on this machine by `Quillmoor.scr /benchmark`";
     if (r.quick) text += L" (quick mode)";
@@ -172,14 +172,6 @@ std::wstring formatMemorySection(double megabytes) {
 std::wstring formatCpuFooter() {
     return L"\nGPU time, presentation cost and power are not measured here; see the presentation section produced "
            L"by the app.\n";
-}
-
-std::wstring formatCpuBenchmark(const CpuBenchmarkResults& r) {
-    return formatCpuHeader(r) + formatKernelSection(r.kernels) + formatExpansionSection(r.expansionSeconds) +
-           formatScalingSection(false, r.benchmarkKernel, r.threadCounts, r.simulation) +
-           formatScalingSection(true, r.benchmarkKernel, r.threadCounts, r.raster) + formatProfileSection(r.profiles) +
-           formatOverheadSection(r.forkJoin, r.nsPerBee, r.nsPerSegment) + formatMemorySection(r.memoryMegabytes) +
-           formatCpuFooter();
 }
 
 }  // namespace quillmoor

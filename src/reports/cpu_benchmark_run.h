@@ -1,12 +1,11 @@
 #pragma once
 // Windows only: the processor half of the benchmark report, measured on
 // this machine (seconds to minutes; a fifth of the time in quick mode).
-#include "reports/cpu_benchmark.h"
+#include "reports/benchmark_producer.h"
 
 namespace quillmoor {
 
-CpuBenchmarkResults measureCpuBenchmark(bool quick, const ProgressCallback& progress);
-// The measured sections as text, then the progress "Done.".
-std::wstring cpuBenchmarkText(bool quick, const ProgressCallback& progress);
+// Each section is added as soon as it is measured; then the status "Done.".
+void runCpuBenchmark(bool quick, BenchmarkProgress& progress);
 
 }  // namespace quillmoor

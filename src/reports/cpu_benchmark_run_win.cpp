@@ -73,17 +73,6 @@ double measure(int32_t warmUp, int64_t atLeast, double limit, const std::functio
     return timedLoop(wallSeconds, atLeast, limit, repetition).perRepetition();
 }
 
-class Progress {
-public:
-    explicit Progress(const ProgressCallback& callback) : callback_(callback) {}
-    void operator()(const std::wstring& text) const {
-        if (callback_) callback_(text);
-    }
-
-private:
-    const ProgressCallback& callback_;
-};
-
 std::vector<KernelTimes> measureKernels(double limit) {
     std::vector<KernelTimes> rows;
     for (const int32_t bees : sectionBees) {
@@ -171,14 +160,14 @@ double scalingCell(bool raster, int32_t bees, int32_t threads, BeeKernelFn kerne
 }
 
 std::vector<ScalingTimes> measureScaling(bool raster, const std::vector<int32_t>& threadCounts, int32_t kernelId,
-                                         double limit, const Progress& progress) {
+                                         double limit, const BenchmarkProgress& progress) {
     std::vector<ScalingTimes> rows;
     const BeeKernelFn kernel = beeKernelFunction(kernelId);
     for (const int32_t bees : sectionBees) {
         ScalingTimes row{bees, {}};
         for (const int32_t threads : threadCounts) row.microseconds.push_back(scalingCell(raster, bees, threads, kernel, limit));
         rows.push_back(row);
-        progress(std::wstring(scalingTitle(raster)) + L": " + std::to_wstring(bees) + L" bees done");
+        progress.stepStatus(std::wstring(scalingTitle(raster)) + L": " + std::to_wstring(bees) + L" bees done");
     }
     return rows;
 }
@@ -209,14 +198,19 @@ ProfileTimes profileRow(int32_t bees, int32_t profile, double limit, double conv
     return row;
 }
 
-void measureOverhead(CpuBenchmarkResults& results) {
+std::vector<ProfileTimes> measureProfiles(double limit, double convergeSeconds) {
+    std::vector<ProfileTimes> rows;
+    for (const int32_t bees : profileBees)
+        for (const int32_t profile : profileOrder) rows.push_back(profileRow(bees, profile, limit, convergeSeconds));
+    return rows;
+}
+
+std::wstring overheadSection() {
     const int32_t cap = profileThreadCap(3, 1);
     WorkerPool pool(cap - 1);
     Scheduler scheduler(3, 1, cap, &pool);
     scheduler.calibrate(0, 0);
-    results.forkJoin = scheduler.forkJoin();
-    results.nsPerBee = scheduler.nsPerBee();
-    results.nsPerSegment = scheduler.nsPerSegment();
+    return formatOverheadSection(scheduler.forkJoin(), scheduler.nsPerBee(), scheduler.nsPerSegment());
 }
 
 double measureMemory() {
@@ -231,41 +225,35 @@ double measureMemory() {
 
 }  // namespace
 
-CpuBenchmarkResults measureCpuBenchmark(bool quick, const ProgressCallback& callback) {
-    const Progress progress(callback);
+void runCpuBenchmark(bool quick, BenchmarkProgress& progress) {
     const double limit = quick ? 0.05 : 0.25;
-    CpuBenchmarkResults r;
-    r.quick = quick;
-    r.dateTime = localDateTime();
-    r.features = cpuFeatures();
-    r.topology = cpuTopology();
-    r.compiler = compilerText();
+    CpuBenchmarkHeader header;
+    header.quick = quick;
+    header.dateTime = localDateTime();
+    header.features = cpuFeatures();
+    header.topology = cpuTopology();
+    header.compiler = compilerText();
+    progress.addSection(formatCpuHeader(header));
 
-    progress(L"Bee-step kernels\u2026");
-    r.kernels = measureKernels(limit);
-    progress(L"Palette expansion kernels\u2026");
-    r.expansionSeconds = measureExpansion(limit);
+    progress.beginStep(L"Bee-step kernels\u2026");
+    progress.addSection(formatKernelSection(measureKernels(limit)));
+    progress.beginStep(L"Palette expansion kernels\u2026");
+    progress.addSection(formatExpansionSection(measureExpansion(limit)));
 
-    r.benchmarkKernel = benchmarkKernel();
-    r.threadCounts = benchmarkThreadCounts(r.topology.logicalProcessors);
-    progress(L"Bee-step scaling\u2026");
-    r.simulation = measureScaling(false, r.threadCounts, r.benchmarkKernel, limit, progress);
-    progress(L"Raster scaling\u2026");
-    r.raster = measureScaling(true, r.threadCounts, r.benchmarkKernel, limit, progress);
+    const int32_t kernel = benchmarkKernel();
+    const std::vector<int32_t> threadCounts = benchmarkThreadCounts(header.topology.logicalProcessors);
+    for (const bool raster : {false, true}) {
+        progress.beginStep(raster ? L"Raster scaling\u2026" : L"Bee-step scaling\u2026");
+        progress.addSection(formatScalingSection(raster, kernel, threadCounts,
+                                                 measureScaling(raster, threadCounts, kernel, limit, progress)));
+    }
 
-    progress(L"Profiles\u2026");
-    for (const int32_t bees : profileBees)
-        for (const int32_t profile : profileOrder) r.profiles.push_back(profileRow(bees, profile, limit, quick ? 1.0 : 4.0));
-    progress(L"Scheduling overhead\u2026");
-    measureOverhead(r);
-    r.memoryMegabytes = measureMemory();
-    return r;
-}
-
-std::wstring cpuBenchmarkText(bool quick, const ProgressCallback& callback) {
-    const std::wstring text = formatCpuBenchmark(measureCpuBenchmark(quick, callback));
-    if (callback) callback(L"Done.");
-    return text;
+    progress.beginStep(L"Profiles\u2026");
+    progress.addSection(formatProfileSection(measureProfiles(limit, quick ? 1.0 : 4.0)));
+    progress.beginStep(L"Scheduling overhead\u2026");
+    progress.addSection(overheadSection());
+    progress.addSection(formatMemorySection(measureMemory()) + formatCpuFooter());
+    progress.status(L"Done.");
 }
 
 }  // namespace quillmoor

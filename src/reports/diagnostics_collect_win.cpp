@@ -6,6 +6,8 @@
 #include <cwchar>
 
 #include "common/folders.h"
+#include "common/platform.h"
+#include "common/system_library_win.h"
 #include "common/system_text.h"
 #include "common/win_owners.h"
 #include "present/monitors_win.h"
@@ -55,11 +57,9 @@ std::vector<OutputFacts> adapterOutputs(IDXGIAdapter1* adapter) {
 // does with its libraries; its interfaces are all released before it goes.
 std::vector<AdapterFacts> graphicsAdapters() {
     std::vector<AdapterFacts> adapters;
-    const UniqueModule dxgi(LoadLibraryW(L"dxgi.dll"));
+    const UniqueModule dxgi = loadSystemLibrary(L"dxgi.dll");
     using CreateFactoryFn = HRESULT(WINAPI*)(REFIID, void**);
-    const auto createFactory = dxgi ? reinterpret_cast<CreateFactoryFn>(reinterpret_cast<void*>(
-                                          GetProcAddress(dxgi.get(), "CreateDXGIFactory1")))
-                                    : nullptr;
+    const auto createFactory = moduleFunction<CreateFactoryFn>(dxgi.get(), "CreateDXGIFactory1");
     ComPtr<IDXGIFactory1> factory;
     if (!createFactory || FAILED(createFactory(__uuidof(IDXGIFactory1), factory.put()))) return adapters;
     for (UINT index = 0;; ++index) {
@@ -125,6 +125,7 @@ DiagnosticsFacts collectDiagnostics() {
     facts.topology = cpuTopology();
     facts.settings = loadSettings(false);
     describeScheduler(facts);
+    facts.power = platform::powerStatus();
     facts.monitors = enumerateMonitors();
     facts.adapters = graphicsAdapters();
     facts.screenSaverExe = desktopValue(L"SCRNSAVE.EXE");

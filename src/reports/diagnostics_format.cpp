@@ -7,6 +7,7 @@
 #include "layout/span_world.h"
 #include "reports/diagnostics_report.h"
 #include "reports/report_text.h"
+#include "sched/power_plan.h"
 
 namespace quillmoor {
 
@@ -109,6 +110,7 @@ std::wstring formatDiagnostics(const DiagnosticsFacts& facts) {
     doc.section(L"## Scheduler");
     doc.line(oneLine(facts.schedulerDescription));
     doc.line(L"Worker threads in pool: " + number(facts.poolWorkers));
+    doc.line(powerSourceText(facts.power));
 
     doc.section(L"## Monitors");
     for (const MonitorInfo& monitor : facts.monitors) doc.line(monitorLine(monitor, facts.settings));

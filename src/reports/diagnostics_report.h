@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/platform.h"
 #include "present/monitors.h"
 #include "cpu/cpu_features.h"
 #include "cpu/cpu_topology.h"
@@ -37,6 +38,7 @@ struct DiagnosticsFacts {
     Settings settings;  // as every front end loads them, main key only
     std::wstring schedulerDescription;
     int32_t poolWorkers = 0;
+    platform::PowerStatus power;
     std::vector<MonitorInfo> monitors;
     std::vector<AdapterFacts> adapters;
     // The screen-saver values of "Control Panel\Desktop"; nothing when unreadable.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "reports/report_producer.h"
+#include "reports/benchmark_producer.h"
 
 namespace quillmoor {
 
@@ -50,7 +50,8 @@ std::wstring formatPresentationRow(const PresentationRow& row);
 // The section, starting with a line feed.
 std::wstring formatPresentation(const PresentationResults& results);
 
-// Windows only: measures on the real display (about 25 s; 9 s in quick mode).
-std::wstring presentationBenchmarkText(bool quick, const ProgressCallback& progress);
+// Windows only: measures on the real display (about 25 s; 9 s in quick mode)
+// and adds the section.
+void runPresentationBenchmark(bool quick, BenchmarkProgress& progress);
 
 }  // namespace quillmoor

@@ -107,7 +107,7 @@ PresentationRow measureRow(HWND window, const RowPlan& plan, double seconds) {
     return presentationRow(readings);
 }
 
-PresentationResults measurePresentation(bool quick, const ProgressCallback& progress) {
+PresentationResults measurePresentation(bool quick, const BenchmarkProgress& progress) {
     PresentationResults results;
     const std::vector<MonitorInfo> monitors = enumerateMonitors();
     if (monitors.empty()) {
@@ -137,17 +137,16 @@ PresentationResults measurePresentation(bool quick, const ProgressCallback& prog
             break;
         }
         results.rows.push_back(measureRow(window, plan, double(results.secondsPerRow)));
-        if (progress)
-            progress(L"Presentation: " + results.rows.back().backend + L" " + std::to_wstring(plan.bees) +
-                     L" bees done");
+        progress.stepStatus(L"Presentation: " + results.rows.back().backend + L" " + std::to_wstring(plan.bees) +
+                            L" bees done");
     }
     return results;
 }
 
 }  // namespace
 
-std::wstring presentationBenchmarkText(bool quick, const ProgressCallback& progress) {
-    return formatPresentation(measurePresentation(quick, progress));
+void runPresentationBenchmark(bool quick, BenchmarkProgress& progress) {
+    progress.addSection(formatPresentation(measurePresentation(quick, progress)));
 }
 
 }  // namespace quillmoor

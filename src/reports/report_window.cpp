@@ -43,9 +43,10 @@ std::wstring exceptionReason() {
     }
 }
 
-// Progress is dropped when the window's queue refuses it; the finished text
-// is offered again until the window takes it, as the window cannot close
-// without it. A stop request or a window gone ends the attempts.
+// Progress and the text so far are dropped when the window's queue refuses
+// them, as later ones replace them; the finished text is offered again until
+// the window takes it, as the window cannot close without it. A stop request
+// or a window gone ends the attempts.
 void postFinished(std::stop_token stop, HWND window, WPARAM failed, std::unique_ptr<std::wstring> text) {
     while (!PostMessageW(window, reportFinishedMessage, failed, LPARAM(text.get()))) {
         if (stop.stop_requested() || !IsWindow(window)) return;
@@ -57,15 +58,18 @@ void postFinished(std::stop_token stop, HWND window, WPARAM failed, std::unique_
 void produceReport(std::stop_token stop, const ReportProducer& producer, HWND window) {
     platform::setCurrentThreadName("Quillmoor report");
     const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    const ProgressCallback progress = [window](const std::wstring& status) {
-        auto text = std::make_unique<std::wstring>(status);
-        if (PostMessageW(window, reportProgressMessage, 0, LPARAM(text.get()))) text.release();
+    const auto poster = [window](UINT message) {
+        return [window, message](const std::wstring& posted) {
+            auto text = std::make_unique<std::wstring>(posted);
+            if (PostMessageW(window, message, 0, LPARAM(text.get()))) text.release();
+        };
     };
+    const ReportFeedback feedback{poster(reportProgressMessage), poster(reportSoFarMessage)};
     // Allocated first, so that a report that was produced can always be delivered.
     auto text = std::make_unique<std::wstring>();
     WPARAM failed = 0;
     try {
-        *text = producer(progress);
+        *text = producer(feedback);
     } catch (...) {
         *text = reportFailureText(exceptionReason());
         failed = 1;
@@ -142,6 +146,15 @@ void saveReport(HWND dialog, const ReportWindowState& state) {
     setStatus(dialog, writeUtf8File(path, state.reportText) ? L"Saved." : L"Could not save the file.");
 }
 
+// The newest section at the bottom of the box, where the eye follows it.
+void showSoFar(HWND dialog, const std::wstring& text) {
+    SetDlgItemTextW(dialog, IDC_REPORT_TEXT, toCrLf(text).c_str());
+    const HWND box = GetDlgItem(dialog, IDC_REPORT_TEXT);
+    const LRESULT end = SendMessageW(box, WM_GETTEXTLENGTH, 0, 0);
+    SendMessageW(box, EM_SETSEL, WPARAM(end), LPARAM(end));
+    SendMessageW(box, EM_SCROLLCARET, 0, 0);
+}
+
 void finish(HWND dialog, ReportWindowState& state, std::wstring text, bool failed) {
     state.reportText = std::move(text);
     state.finished = true;
@@ -185,6 +198,11 @@ INT_PTR CALLBACK reportDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
         case reportProgressMessage: {
             const std::unique_ptr<std::wstring> text(reinterpret_cast<std::wstring*>(lParam));
             if (!state->finished) setStatus(dialog, text->c_str());
+            return TRUE;
+        }
+        case reportSoFarMessage: {
+            const std::unique_ptr<std::wstring> text(reinterpret_cast<std::wstring*>(lParam));
+            if (!state->finished) showSoFar(dialog, *text);
             return TRUE;
         }
         case reportFinishedMessage: {

@@ -13,6 +13,7 @@ namespace quillmoor {
 // takes over and frees.
 inline constexpr UINT reportProgressMessage = WM_APP + 10;
 inline constexpr UINT reportFinishedMessage = WM_APP + 11;  // wParam 1: the producer failed
+inline constexpr UINT reportSoFarMessage = WM_APP + 12;     // the sections finished so far
 
 // The finished text of a producer that ended with an exception.
 std::wstring reportFailureText(const std::wstring& reason);

@@ -20,6 +20,16 @@ struct SchedulerRun {
 };
 
 // Never throws: when the pool cannot start, both are null and the engines run alone.
+// The power source at this moment already counts (followPowerStatus).
 SchedulerRun createScheduler(const Settings& settings);
+
+// How often a running saver or watch window asks for the power source again:
+// WM_POWERBROADCAST announces a change too, but not under every system (Wine
+// never sends it).
+inline constexpr uint32_t powerCheckMs = 10000;
+
+// Hands the power source to the run's scheduler; when that changes the plan,
+// logs "<subsystem>: <power source>; plans as <profile>".
+void followPowerStatus(const SchedulerRun& run, const wchar_t* subsystem);
 
 }  // namespace quillmoor

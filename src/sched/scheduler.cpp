@@ -13,6 +13,7 @@
 #include "cpu/cpu_features.h"
 #include "sched/parallel_draw.h"
 #include "sched/parallel_step.h"
+#include "sched/power_plan.h"
 #include "sched/thread_tuner.h"
 #include "sched/worker_pool.h"
 #include "settings/historical_size.h"
@@ -83,6 +84,17 @@ KernelChoice chooseKernel(int32_t setting, int32_t start, CostFn&& costOf) {
     return {best, costs[best]};
 }
 
+// Pseudo-random indices: no two neighbours alike more often than by chance.
+void fillDense(Framebuffer& frame) {
+    uint64_t state = 0x9E3779B97F4A7C15u;
+    for (int64_t i = 0; i < frame.size(); ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        frame.pixels()[i] = uint8_t(state >> 56);
+    }
+}
+
 DrawState calibrationDrawState() {
     DrawState state;
     state.beeIndex = 2;
@@ -95,7 +107,23 @@ Scheduler::Scheduler(int32_t profile, int32_t manualWorkers, int32_t cap, Worker
     : profile_(profile),
       manualWorkers_(manualWorkers),
       participantCap_(pool ? std::max(1, std::min(cap, pool->workerCount() + 1)) : 1),
-      pool_(pool) {}
+      pool_(pool),
+      plan_(profile) {}
+
+bool Scheduler::setPowerStatus(const platform::PowerStatus& power) {
+    const auto planned = uint32_t(plannedProfile(profile_, power));
+    uint32_t word = plan_.word.load(std::memory_order_acquire);
+    // Only the UI thread writes; the loop keeps the word whole all the same.
+    while ((word & 0xFF) != planned) {
+        if (plan_.word.compare_exchange_weak(word, (word & ~0xFFu) + 0x100u + planned, std::memory_order_acq_rel))
+            return true;
+    }
+    return false;
+}
+
+int32_t Scheduler::planningProfile() const { return int32_t(plan_.word.load(std::memory_order_acquire) & 0xFF); }
+
+uint32_t Scheduler::planGeneration() const { return plan_.word.load(std::memory_order_acquire) >> 8; }
 
 double Scheduler::tolerance() const {
     switch (profile_) {
@@ -108,9 +136,10 @@ double Scheduler::tolerance() const {
 void Scheduler::calibrate(int32_t beeKernelSetting, int32_t expandKernelSetting) {
     Swarm swarm;
     swarm.init(calibrationWorld());
+    Framebuffer drawn(historicalWidth, historicalHeight);
     measureBeeKernels(swarm, beeKernelSetting);
-    measureRaster(swarm);
-    measureExpansion(expandKernelSetting);
+    measureRaster(swarm, drawn);
+    measureExpansion(expandKernelSetting, drawn);
     measureForkJoin();
 }
 
@@ -127,8 +156,7 @@ void Scheduler::measureBeeKernels(Swarm& swarm, int32_t beeKernelSetting) {
     nsPerBee_ = choice.cost;
 }
 
-void Scheduler::measureRaster(Swarm& swarm) {
-    Framebuffer framebuffer(historicalWidth, historicalHeight);
+void Scheduler::measureRaster(Swarm& swarm, Framebuffer& framebuffer) {
     const DrawState state = calibrationDrawState();
     const BeeKernelFn chosen = beeKernelFunction(beeKernelId_);
     const double tickAndDraw = medianMicroseconds(7, [&] {
@@ -139,18 +167,27 @@ void Scheduler::measureRaster(Swarm& swarm) {
     nsPerSegment_ = std::max(tickAndDraw * 1000.0 / double(swarm.count()) - nsPerBee_, 0.1);
 }
 
-void Scheduler::measureExpansion(int32_t expandKernelSetting) {
-    const Framebuffer framebuffer(historicalWidth, historicalHeight);
+void Scheduler::measureExpansion(int32_t expandKernelSetting, const Framebuffer& drawn) {
+    // The frames a saver shows: segments on background (a historical swarm,
+    // nearly every row one run of one index) and a dense frame (a large
+    // swarm at pixel scale 1, where no run is long). A kernel chosen on
+    // background alone took 1.5 times as long on the dense frame as eight
+    // plain lookups a load.
+    Framebuffer dense(drawn.width(), drawn.height());
+    fillDense(dense);
+    const Framebuffer* frames[] = {&drawn, &dense};
     uint32_t grey[256];
     for (uint32_t i = 0; i < 256; ++i) grey[i] = i * 0x010101u;
-    std::vector<uint32_t> row(size_t(framebuffer.width()));
-    const double pixels = double(framebuffer.width()) * framebuffer.height();
+    std::vector<uint32_t> row(size_t(drawn.width()));
+    const double pixels = double(drawn.width()) * drawn.height() * (sizeof frames / sizeof frames[0]);
     expandKernelId_ = chooseKernel(expandKernelSetting, 2, [&](int32_t id) {
                           const ExpandFn expand = expandKernelFunction(id);
                           return medianMicroseconds(7, [&] {
-                                     for (int32_t y = 0; y < framebuffer.height(); ++y)
-                                         expand(framebuffer.pixels() + int64_t(y) * framebuffer.stride(),
-                                                row.data(), framebuffer.width(), grey);
+                                     for (const Framebuffer* frame : frames) {
+                                         for (int32_t y = 0; y < frame->height(); ++y)
+                                             expand(frame->pixels() + int64_t(y) * frame->stride(), row.data(),
+                                                    frame->width(), grey);
+                                     }
                                      finishExpansion();
                                  }) * 1000.0 / pixels;
                       }).id;
@@ -188,6 +225,10 @@ ThreadPlan Scheduler::planThreads(const SwarmConfig& world, int32_t framebufferW
         plan.reason = L"single thread (profile)";
         return plan;
     }
+    if (planningProfile() != profile_) {  // Automatic as Low Power
+        plan.reason = L"single thread (saving power)";
+        return plan;
+    }
     if (profile_ == 4) {
         plan.simThreads = manualThreads(ThreadPhase::Simulation, world.bees);
         plan.rasterThreads = manualThreads(ThreadPhase::Raster, 2 * int64_t(world.bees));
@@ -214,6 +255,7 @@ ThreadPlan Scheduler::planThreads(const SwarmConfig& world, int32_t framebufferW
 
     Framebuffer framebuffer(framebufferWidth, framebufferHeight);
     ParallelDrawScratch drawScratch;
+    std::vector<SegmentBounds> chunkBounds;
     const DrawState state = calibrationDrawState();
     const std::vector<int32_t> candidates = threadCandidates(participantCap_);
     std::vector<double> simTime, rasterTime;
@@ -232,11 +274,17 @@ ThreadPlan Scheduler::planThreads(const SwarmConfig& world, int32_t framebufferW
         sims.clear();
         rasters.clear();
         for (int iteration = 0; iteration < 40; ++iteration) {
+            // Stepped and drawn as the engine's tick does it: a parallel
+            // step finds the bounds, which a parallel drawing takes.
             const double t0 = platform::nowMicroseconds();
-            stepSwarm(swarm, kernel, pool_, c);
+            SegmentBounds bounds;
+            if (c > 1)
+                bounds = stepSwarmFindingBounds(swarm, kernel, *pool_, c, std::nullopt, chunkBounds);
+            else
+                stepSwarm(swarm, kernel, pool_, c);
             const double t1 = platform::nowMicroseconds();
             if (drawingThreads > 1)
-                drawTickParallel(*pool_, drawingThreads, framebuffer, swarm.segments(), state, drawScratch);
+                drawTickParallel(*pool_, drawingThreads, framebuffer, swarm.segments(), state, drawScratch, &bounds);
             else
                 drawTick(framebuffer, swarm.segments(), state, 0, framebuffer.height());
             const double t2 = platform::nowMicroseconds();

@@ -37,6 +37,13 @@ bench() { start "$@"; await; rc=${rcs[0]}; }
 # rows FILE HEADING: the table rows of the section under the heading.
 rows() { awk -v h="$2" '$0 == h { on = 1; next } on && /^## / { exit } on && /^\| / { print }' "$1"; }
 data_rows() { rows "$@" | grep -v '^| Bees |\|^| Backend |\|^| Kernel |\|^| Participants |'; }
+# aligned FILE: in every table the bars stand in the same columns on every row.
+aligned() {
+    perl -CSD -ne 'chomp; if (/^\|.*\|$/) { my @at; push @at, pos() while /\|/g; my $k = join ",", @at;
+        if (defined $t && $k ne $t) { print "$_\n"; $bad = 1 } $t //= $k } else { undef $t } END { exit($bad // 0) }' "$1"
+}
+# unpadded: the tables with one blank around each cell, as the checks below read them.
+unpadded() { sed -E '/^\|.*\|$/ { s/\| +/| /g; s/ +\|/ |/g; s/-{3,}/---/g }'; }
 numbers_parse() {  # every cell after the first of these rows is a number, n/a, a ratio or a thread choice
     awk -F'|' '{ for (i = 3; i < NF; ++i) { c = $i; gsub(/^ +| +$/, "", c)
         if (c !~ /^(n\/a|-?[0-9]+(\.[0-9]+)?(×)?( \([0-9]+\.[0-9]+×\))?|[0-9]+ \/ [0-9]+( \(tuned\))?|[A-Za-z ]+|)$/) { print "cell [" c "]"; bad = 1 } } }
@@ -44,7 +51,10 @@ numbers_parse() {  # every cell after the first of these rows is a number, n/a, 
 }
 
 out="$work/bench.md"
-bench "$out"
+bench "$work/padded.md"
+bad=$(aligned "$work/padded.md") && [ "$(grep -c '^|' "$work/padded.md")" -gt 40 ] && pass "tables aligned in the file" ||
+    fail "rows out of line: $bad"
+unpadded <"$work/padded.md" >"$out"
 [ "$rc" -eq 0 ] && pass "/benchmark /quick /out: exits 0" || fail "/benchmark /quick /out: exit $rc"
 [[ $seen != *"Quillmoor — Benchmark"* ]] && pass "no report window" || fail "windows seen: $seen"
 [[ $seen == *"Quillmoor benchmark|"* ]] && pass "the presentation window showed" || fail "windows seen: $seen"
@@ -111,12 +121,13 @@ windowed=$!
     for _ in $(seq 3000); do
         status=$(driver status "$caption") || { kill -0 "$windowed" 2>/dev/null && continue || break; }
         [ "$status" != "$last" ] && echo "$status" && last=$status
+        [[ $status == "Step 7 of 7: "* && ! -s $work/sofar.txt ]] && driver text "$caption" | tr -d '\r' >"$work/sofar.txt"
         [ "$status" = Finished. ] && break
     done
 ) >"$work/statuses" &
 poller=$!
 (
-    timeout 620 wine "$bin/report_driver.exe" wait-status "$caption" 'Presentation: Direct3D 11 100 bees done' 600 \
+    timeout 620 wine "$bin/report_driver.exe" wait-status "$caption" 'Step 7 of 7: Presentation: Direct3D 11 100 bees done' 600 \
         >/dev/null 2>&1 && xdotool mousemove 960 540 click 1
 ) &
 clicker=$!
@@ -139,25 +150,40 @@ names=$(tr '|' '\n' <<<"$seen" | sed '/^[0-9]* *$/d' | sort -u)
     [ -z "$(sed 's/^[0-9]* //' <<<"$names" | sort | uniq -d)" ] && pass "/out: runs: no window" || fail "windows seen: $seen"
 
 wait "$poller"
+# Each status but the first and the last two is numbered with its step, and
+# the step follows from the text.
 ranks=$(awk -v bees='25 100 500 1000 10000 100000' '
     BEGIN { n = split(bees, b, " "); for (i = 1; i <= n; ++i) at[b[i]] = i
         split("Running…|Bee-step kernels…|Palette expansion kernels…|Bee-step scaling…", t, "|")
-        for (i in t) rank[t[i]] = i
+        for (i in t) rank[t[i]] = i + 0
         rank["Raster scaling…"] = 11; rank["Profiles…"] = 18; rank["Scheduling overhead…"] = 19; rank["Done."] = 20
         rank["Presentation (the screen shows the swarm for a few seconds)…"] = 21; rank["Finished."] = 23 }
-    $0 in rank { print rank[$0]; next }
-    match($0, /^3\. Bee simulation scaling across threads: [0-9]+ bees done$/) { split($0, w, ": "); print 4 + at[w[2] + 0]; next }
+    function step(r) { return r == 1 || r == 20 || r == 23 ? 0 : r <= 3 ? r - 1 : r <= 10 ? 3 : r <= 17 ? 4 : r <= 19 ? r - 13 : 7 }
+    { numbered = 0 }
+    match($0, /^Step [0-9]+ of 7: /) { split($0, w, " "); numbered = w[2]; $0 = substr($0, RLENGTH + 1) }
+    $0 in rank { r = rank[$0] }
+    match($0, /^3\. Bee simulation scaling across threads: [0-9]+ bees done$/) { split($0, w, ": "); r = 4 + at[w[2] + 0] }
     match($0, /^4\. Rasterisation scaling across threads \(horizontal bands\): [0-9]+ bees done$/) {
-        split($0, w, ": "); print 11 + at[w[2] + 0]; next }
+        split($0, w, ": "); r = 11 + at[w[2] + 0] }
     # A row whose surface had not made its presenter yet (a slow machine) names none.
-    /^Presentation: (Direct3D 11|GDI|\(starting\)) [0-9]+ bees done$/ { print 22; next }
-    { print "unknown" }' "$work/statuses" | tr '\n' ' ')
+    /^Presentation: (Direct3D 11|GDI|\(starting\)) [0-9]+ bees done$/ { r = 22 }
+    { print (r && numbered == step(r) ? r : "unknown"); r = 0 }' "$work/statuses" | tr '\n' ' ')
 [[ $ranks != *unknown* ]] && sort -cn <(tr ' ' '\n' <<<"${ranks% }") 2>/dev/null && [[ " $ranks" == *" 18 "* ]] &&
     [[ $ranks == *" 23 " ]] && [ "$(tr ' ' '\n' <<<"$ranks" | grep -vx 22 | sort | uniq -d)" = "" ] &&
-    pass "windowed: progress texts in order, then Finished." || fail "windowed: statuses $(tr '\n' '|' <"$work/statuses")"
+    pass "windowed: numbered progress texts in order, then Finished." || fail "windowed: statuses $(tr '\n' '|' <"$work/statuses") ranks $ranks"
+# When the presentation began, the processor sections were in the box already.
+[ "$(grep '^#' "$work/sofar.txt" | head -1)" = '# Quillmoor — CPU benchmark' ] && grep -q '^## 7. Memory' "$work/sofar.txt" &&
+    ! grep -q '^## 8' "$work/sofar.txt" && pass "windowed: the sections done show while it runs" ||
+    fail "windowed: the text box at the last step: $(grep '^#' "$work/sofar.txt" 2>/dev/null | tr '\n' '|')"
 
 wait "$clicker" && pass "clicked after the first presentation row" || fail "no click: the first row's status did not show"
 report=$(driver text "$caption" | tr -d '\r')
+bad=$(aligned <(printf '%s\n' "$report")) && pass "the click: tables aligned in the window" || fail "rows out of line: $bad"
+# The window with its aligned tables, to be looked at.
+shots="${QM_SCREENSHOTS:-$work}"
+mkdir -p "$shots"
+import -window root "$shots/benchmark-report.png" 2>/dev/null
+report=$(unpadded <<<"$report")
 presentation=$(awk '/^## 8\. / { on = 1; next } on && /^\| / && !/^\| (Backend|---)/' <<<"$report")
 [ "$(grep -c '^| (aborted by a click) | | | | | | |$' <<<"$presentation")" -eq 1 ] &&
     [ "$(tail -1 <<<"$presentation")" = '| (aborted by a click) | | | | | | |' ] &&

@@ -4,9 +4,14 @@
 qm_display_up
 qm_prefix_up
 
-# expect_usage ARGS...: the usage box appears, is dismissed with Return, exit code 2.
+errors=$(mktemp)
+trap 'rm -f "$errors"; e2e_cleanup' EXIT
+
+# expect_usage LINE ARGS...: the usage box appears, is dismissed with Return,
+# exit code 2; standard error holds LINE, the box's first line.
 expect_usage() {
-    timeout 60 wine "$SCR" "$@" >/dev/null 2>&1 &
+    local line="$1"; shift
+    timeout 60 wine "$SCR" "$@" >/dev/null 2>"$errors" &
     local pid=$! w rc
     w=$(timeout 30 xdotool search --sync --name '^Quillmoor$' 2>/dev/null | head -1)
     if [ -z "$w" ]; then fail "$*: no usage box"; kill "$pid" 2>/dev/null; wait "$pid"; return; fi
@@ -20,6 +25,8 @@ expect_usage() {
     done
     wait "$pid"; rc=$?
     [ "$rc" -eq 2 ] && pass "$*: usage box, exit 2" || fail "$*: exit $rc, expected 2"
+    [ "$(tr -d '\r' <"$errors")" = "$line" ] && pass "$*: '$line' on standard error" ||
+        fail "$*: standard error '$(cat "$errors")'"
 }
 
 expect_exit() {  # CODE ARGS...
@@ -28,11 +35,11 @@ expect_exit() {  # CODE ARGS...
     [ "$rc" -eq "$want" ] && pass "$*: exit $rc" || fail "$*: exit $rc, expected $want"
 }
 
-expect_usage /bench
-expect_usage /p
-expect_usage /p:0
-expect_usage /capture
-expect_usage -Xyz
+expect_usage "Unknown option: /bench" /bench
+expect_usage "/p requires a parent window handle" /p
+expect_usage "/p requires a parent window handle" /p:0
+expect_usage "/capture requires a file name: /capture:out.png" /capture
+expect_usage "Unknown option: -Xyz" -Xyz
 # A switch it does not know leaves the saver a saver: its monitor line comes, a key ends it.
 expect_saver() {
     local log="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/Quillmoor/diagnostic.log" pid rc _

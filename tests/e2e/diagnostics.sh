@@ -80,6 +80,11 @@ grep -q '^\* 2: .*rect (1920,0)-(3200,1024), ' "$work/monitors" && pass "second 
 [ "$(sed 's/.*, \([0-9]* bees\)$/\1/' "$work/monitors")" = "$(proportional_bees "$work/monitors" 250)" ] &&
     [ "$(sort -u <(sed 's/.*, //' "$work/monitors") | wc -l)" -eq 2 ] &&
     pass "bee counts in proportion to each monitor's area" || fail "proportional bee counts: $(cat "$work/monitors")"
+section "$out" '## Scheduler' >"$work/scheduler"
+# What Wine says of the power depends on the machine under it; each answer has its one form.
+[ "$(wc -l <"$work/scheduler")" -eq 3 ] &&
+    tail -1 "$work/scheduler" | grep -Eqx 'Power: (mains|battery(, [0-9]{1,3} %)?|unknown)(, battery saver on)?' &&
+    pass "the power source closes the scheduler rows" || fail "scheduler rows: $(cat "$work/scheduler")"
 section "$out" '## Graphics adapters (DXGI)' >"$work/adapters"
 grep -q '^\* .*, [0-9]* MB dedicated$' "$work/adapters" && [ "$(grep -c '^  \* output \\\\\.\\DISPLAY[12] (' "$work/adapters")" -eq 2 ] &&
     pass "an adapter with both outputs" || fail "adapters: $(cat "$work/adapters")"

@@ -270,6 +270,17 @@ part "a reinstall into another folder removes the first copy"
 # Without a space: Wine quotes such an argument, and NSIS takes /D= only unquoted.
 new_win="C:\\users\\$user\\Savers\\Quillmoor"
 new_dir=$(winepath -u "$new_win")
+reg_set "$desktop" "SCRNSAVE.EXE=$other" ScreenSaveActive=sz:0
+expect_rc "install" 0 install "$setup"
+if start_saver 1; then
+    expect_rc "into another folder while the first copy runs" 2 install "$setup" "/D=$new_win"
+    same_file "the running copy is intact" "$built"
+    [ ! -e "$new_dir" ] && pass "nothing in the new folder" || fail "the new folder holds [$(ls "$new_dir" | xargs)]"
+    expect_values "the entry still names the first folder" "$entry" "InstallLocation REG_SZ $win_dir" InstallLocation
+    xdotool key space
+    expect_close "the running saver" key
+fi
+expect_rc "uninstall" 0 uninstall
 for args in "" /NOSELECT; do
     reg_set "$desktop" "SCRNSAVE.EXE=$other" ScreenSaveActive=sz:0
     expect_rc "install" 0 install "$setup"
@@ -281,6 +292,14 @@ for args in "" /NOSELECT; do
     expect_values "${args:-selecting}: the entry names the new folder, the first backup kept" "$entry" "InstallLocation REG_SZ $new_win
 $first_backup" InstallLocation PreviousScreenSaver PreviousScreenSaveActive PreviousValuesSaved
     expect_values "${args:-selecting}: the new copy is selected" "$desktop" "SCRNSAVE.EXE REG_SZ $new_win\\Quillmoor.scr" SCRNSAVE.EXE
+    if [ -n "$args" ]; then
+        # A copy that the entry does not name (copied there by hand) takes only itself.
+        mkdir -p "$dir" && cp "$new_dir/Quillmoor.scr" "$new_dir/Uninstall.exe" "$dir/"
+        expect_rc "a copy the entry does not name: uninstall" 0 uninstall
+        [ ! -e "$dir" ] && pass "that copy gone" || fail "that copy left [$(ls "$dir" | xargs)]"
+        expect_values "the entry stays" "$entry" "InstallLocation REG_SZ $new_win" InstallLocation
+        expect_values "the selection stays" "$desktop" "SCRNSAVE.EXE REG_SZ $new_win\\Quillmoor.scr" SCRNSAVE.EXE
+    fi
     expect_rc "${args:-selecting}: uninstall" 0 uninstall_in "$new_win"
     [ ! -e "$new_dir" ] && pass "${args:-selecting}: the new folder gone" || fail "${args:-selecting}: [$(ls "$new_dir" | xargs)] left"
     expect_values "${args:-selecting}: the first values are back" "$desktop" "SCRNSAVE.EXE REG_SZ $other

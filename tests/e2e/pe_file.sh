@@ -8,6 +8,17 @@ grep -q 'Subsystem.*00000002' <<<"$headers" && pass "GUI subsystem" || fail "not
 dlls=$(grep 'DLL Name:' <<<"$headers" | awk '{print tolower($3)}' | sort -u)
 echo "imports: $(tr '\n' ' ' <<<"$dlls")"
 if grep -E -q 'libstdc|libgcc|libwinpthread|mingw' <<<"$dlls"; then fail "imports a MinGW runtime DLL"; else pass "no MinGW runtime DLL"; fi
+# Imports that Windows never takes from the program's folder: known DLLs
+# (HKLM\SYSTEM\CurrentControlSet\Control\Session Manager\KnownDLLs), API
+# sets, and the common controls that the manifest binds side by side. Any
+# other DLL is loaded at run time from the system folder.
+system_resolved=(
+    advapi32.dll comctl32.dll comdlg32.dll gdi32.dll imm32.dll kernel32.dll msvcrt.dll ole32.dll oleaut32.dll
+    psapi.dll rpcrt4.dll sechost.dll setupapi.dll shcore.dll shell32.dll shlwapi.dll user32.dll ws2_32.dll
+)
+unsafe=$(grep -v -E '^api-ms-win-' <<<"$dlls" | grep -v -F -x -f <(printf '%s\n' "${system_resolved[@]}"))
+[ -z "$unsafe" ] && pass "every imported DLL is resolved from the system" ||
+    fail "imports DLLs that may be taken from the program's folder:" $unsafe
 grep -q 'ResourceDirectory\|\.rsrc' <<<"$headers" && pass "has resources" || fail "no resource section"
 
 # Functions that the first release of Windows 10 (build 10240) lacks; a program

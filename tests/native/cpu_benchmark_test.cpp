@@ -84,8 +84,8 @@ TEST(CpuBenchmark, CompilerNameAndFullVersion) {
 #endif
 }
 
-CpuBenchmarkResults fixedResults() {
-    CpuBenchmarkResults r;
+CpuBenchmarkHeader fixedHeader() {
+    CpuBenchmarkHeader r;
     r.dateTime = L"2026-01-02 03:04:05";
     r.features.sse2 = r.features.avx = r.features.avx2 = r.features.osSavesYmm = true;
     r.features.brand = "Example CPU";
@@ -96,21 +96,21 @@ CpuBenchmarkResults fixedResults() {
     r.topology.cpuSets = r.topology.hardwareConcurrency = 6;
     r.topology.l1dKB = 32, r.topology.l2KB = 512, r.topology.l3KB = 16384;
     r.compiler = L"GCC 120000";
-    r.kernels = {{25, {2.5, 1.25, 0.5, 0.6251}}, {100000, {8000.0, 2000.0, std::nullopt, std::nullopt}}};
-    r.expansionSeconds = {0.02, 0.01, std::nullopt, 0.004};
-    r.benchmarkKernel = 3;
-    r.threadCounts = {1, 2, 4, 6};
-    r.simulation = {{1000, {40.0, 25.0, 20.0, 16.0}}};
-    r.raster = {{1000, {12.0, 12.5, 6.0, 3.0}}};
-    r.profiles = {{100, 1, 1, 1, false, 55.26, 54.0}, {100000, 3, 6, 4, true, 900.0, 4321.04}};
-    r.forkJoin = {{2, 1500.0}, {4, 2240.0}, {6, 3000.0}};
-    r.nsPerBee = 0.876;
-    r.nsPerSegment = 17.26;
-    r.memoryMegabytes = 12.34;
     return r;
 }
 
+// The report as the benchmark puts it together: the header, sections 1 to 7, the footer.
 TEST(CpuBenchmark, WholeReportAtFixedNumbers) {
+    const std::vector<int32_t> threads = {1, 2, 4, 6};
+    const std::wstring report =
+        formatCpuHeader(fixedHeader()) +
+        formatKernelSection({{25, {2.5, 1.25, 0.5, 0.6251}}, {100000, {8000.0, 2000.0, std::nullopt, std::nullopt}}}) +
+        formatExpansionSection({0.02, 0.01, std::nullopt, 0.004}) +
+        formatScalingSection(false, 3, threads, {{1000, {40.0, 25.0, 20.0, 16.0}}}) +
+        formatScalingSection(true, 3, threads, {{1000, {12.0, 12.5, 6.0, 3.0}}}) +
+        formatProfileSection({{100, 1, 1, 1, false, 55.26, 54.0}, {100000, 3, 6, 4, true, 900.0, 4321.04}}) +
+        formatOverheadSection({{2, 1500.0}, {4, 2240.0}, {6, 3000.0}}, 0.876, 17.26) + formatMemorySection(12.34) +
+        formatCpuFooter();
     const std::wstring expected =
         L"# Quillmoor \u2014 CPU benchmark\n"
         L"\n"
@@ -140,7 +140,7 @@ TEST(CpuBenchmark, WholeReportAtFixedNumbers) {
         L"|---|---:|---:|---:|\n"
         L"| Reference C++ | 20.000 | 0.37 | 1.00\u00D7 |\n"
         L"| Optimized C++ | 10.000 | 0.74 | 2.00\u00D7 |\n"
-        L"| AVX2 intrinsics (gather) | n/a | | |\n"
+        L"| AVX2 intrinsics (loads) | n/a | | |\n"
         L"| AVX2 MASM (gather) | 4.000 | 1.84 | 5.00\u00D7 |\n"
         L"\n"
         L"## 3. Bee simulation scaling across threads\n"
@@ -190,11 +190,11 @@ TEST(CpuBenchmark, WholeReportAtFixedNumbers) {
         L"\n"
         L"GPU time, presentation cost and power are not measured here; see the presentation section produced by "
         L"the app.\n";
-    EXPECT_EQ(formatCpuBenchmark(fixedResults()), expected);
+    EXPECT_EQ(report, expected);
 }
 
 TEST(CpuBenchmark, QuickHeaderAndOverheadWithoutRows) {
-    CpuBenchmarkResults r = fixedResults();
+    CpuBenchmarkHeader r = fixedHeader();
     r.quick = true;
     EXPECT_NE(formatCpuHeader(r).find(L"`Quillmoor.scr /benchmark` (quick mode) at 2026-01-02 03:04:05. "),
               std::wstring::npos);
@@ -206,7 +206,7 @@ TEST(CpuBenchmark, QuickHeaderAndOverheadWithoutRows) {
 
 // A hybrid machine names its core classes in the header's topology line.
 TEST(CpuBenchmark, HybridMachineHeader) {
-    CpuBenchmarkResults r = fixedResults();
+    CpuBenchmarkHeader r = fixedHeader();
     r.topology.logicalProcessors = r.topology.cpuSets = r.topology.hardwareConcurrency = 20;
     r.topology.physicalCores = 14;
     r.topology.performanceCores = 6;

@@ -38,6 +38,7 @@ DiagnosticsFacts hybridDesktop() {
     t.l1dKB = 48, t.l2KB = 1280, t.l3KB = 25600, t.hardwareConcurrency = 20;
     f.schedulerDescription = L"profile Automatic, cap 20 participant(s)";
     f.poolWorkers = 19;
+    f.power = {platform::PowerSource::Battery, 43, false};
     f.monitors = {monitor(0, {0, 0, 2560, 1440}, true, 144, 109, 60, L"\\\\.\\DISPLAY1", L"Office Display"),
                   monitor(1, {-1920, -200, 0, 880}, false, 96, 92, 0, L"\\\\.\\DISPLAY2", L"")};
     f.adapters = {{L"NVIDIA GeForce RTX 3070", 8589934592ull + 1048575, false,
@@ -97,6 +98,7 @@ TEST(DiagnosticsFormat, WholeDocument) {
         L"\n"
         L"profile Automatic, cap 20 participant(s)\n"
         L"Worker threads in pool: 19\n"
+        L"Power: battery, 43 %\n"
         L"\n"
         L"## Monitors\n"
         L"\n"

@@ -94,6 +94,35 @@ TEST(ExpandKernels, MatchTheReferenceOnRunsOfEqualIndices) {
     }
 }
 
+// Deep in noise the kernels stop testing every group for a run: a run that
+// begins anywhere after that, of any length around the group sizes, must
+// still come out exactly, and so must the noise that resumes after it.
+TEST(ExpandKernels, MatchTheReferenceWhenRunsFollowLongNoise) {
+    std::mt19937 random(1992);
+    std::vector<uint32_t> palette(256);
+    for (uint32_t& colour : palette) colour = uint32_t(random());
+    for (int64_t noiseLength : {int64_t(127), int64_t(128), int64_t(200), int64_t(517)}) {
+        for (int64_t runLength : {int64_t(7), int64_t(8), int64_t(9), int64_t(24), int64_t(32), int64_t(33),
+                                  int64_t(40), int64_t(65)}) {
+            for (int64_t shift = 0; shift < 32; ++shift) {
+                std::vector<uint8_t> indices;
+                for (int64_t i = 0; i < noiseLength + shift; ++i) indices.push_back(uint8_t(random()));
+                indices.insert(indices.end(), size_t(runLength), uint8_t(random()));
+                for (int64_t i = 0; i < 300; ++i) indices.push_back(uint8_t(random()));
+                const auto count = int64_t(indices.size());
+                std::vector<uint32_t> expected(size_t(count) + 1, untouched);
+                expandReference(indices.data(), expected.data(), count, palette.data());
+                for (const NamedKernel& kernel : usableKernels()) {
+                    std::vector<uint32_t> pixels(expected.size(), untouched);
+                    EXPECT_EQ(kernel.function(indices.data(), pixels.data(), count, palette.data()), count);
+                    ASSERT_EQ(pixels, expected) << expandKernelName(kernel.id) << ": noise " << noiseLength
+                                                << ", run " << runLength << ", shift " << shift;
+                }
+            }
+        }
+    }
+}
+
 // Long calls stream their blocks: the pixels before the destination's 64-byte
 // boundary come first, one at a time. Every head length, over content that
 // drives each path: noise before the first background (stored normally),
@@ -218,13 +247,13 @@ TEST(ExpandKernels, ChoiceAndNameFollowTheIdAndAvx2) {
         {0, true, expandOptimized, "Automatic"},
         {1, true, expandReference, "Reference C++"},
         {2, true, expandOptimized, "Optimized C++"},
-        {3, true, expandAvx2, "AVX2 intrinsics (gather)"},
+        {3, true, expandAvx2, "AVX2 intrinsics (loads)"},
         {4, true, expandAvx2Asm, "AVX2 MASM (gather)"},
         {9, true, expandOptimized, "?"},
         {-1, true, expandOptimized, "?"},
         {0, false, expandOptimized, "Automatic"},
         {1, false, expandReference, "Reference C++"},
-        {3, false, expandOptimized, "AVX2 intrinsics (gather)"},
+        {3, false, expandOptimized, "AVX2 intrinsics (loads)"},
         {4, false, expandOptimized, "AVX2 MASM (gather)"},
         {9, false, expandOptimized, "?"},
     };

@@ -17,6 +17,8 @@
 #include "present/presenter_rules.h"
 #include "present/tick_pacer.h"
 #include "record/gif_recording.h"
+#include "sched/scheduler.h"
+#include "sched/worker_pool.h"
 
 namespace quillmoor {
 namespace {
@@ -283,6 +285,38 @@ TEST_F(RenderLoopTest, StartUpLogsTheLayoutAndThePlanThenPresents) {
     EXPECT_FALSE(platform.presents.back().full);
     EXPECT_EQ(channel.framesPresented(), platform.presents.size());
     EXPECT_DOUBLE_EQ(channel.gpuMs(), 1.25);
+}
+
+// The UI thread reports a change of power source to the scheduler; the
+// render thread plans its engine again at its next frame and says so, and
+// the swarm runs on without a restart.
+TEST_F(RenderLoopTest, APowerChangeReplansTheRunningEngine) {
+    WorkerPool pool(3);
+    Scheduler scheduler(0, 4, 4, &pool);
+    config.scheduler = &scheduler;
+    const std::wstring historical = L"surface 0: threads sim 1 / raster 1 (historical-size swarm: single thread)";
+    const std::wstring saving = L"surface 0: threads sim 1 / raster 1 (single thread (saving power))";
+    size_t onBatteryAt = 0, onMainsAt = 0;
+    platform.onPresent = [&](const PresentRecord&) {
+        const size_t n = platform.presents.size();
+        if (n == 5) {
+            EXPECT_TRUE(scheduler.setPowerStatus({platform::PowerSource::Battery, 43, false}));
+            onBatteryAt = platform.logs.size();
+        } else if (n == 10) {
+            EXPECT_TRUE(scheduler.setPowerStatus({platform::PowerSource::Mains, 100, false}));
+            onMainsAt = platform.logs.size();
+        }
+    };
+    runFor(0.5);
+    ASSERT_GE(platform.presents.size(), 12u);
+    EXPECT_EQ(platform.logs[1], historical);
+    ASSERT_GT(platform.logs.size(), onMainsAt);
+    EXPECT_EQ(platform.logs[onBatteryAt], saving);
+    EXPECT_EQ(platform.logs[onMainsAt], historical);
+    EXPECT_EQ(platform.countLogs(saving), 1);
+    EXPECT_EQ(platform.countLogs(historical), 2);
+    for (size_t i = 1; i < platform.presents.size(); ++i)
+        EXPECT_GE(platform.presents[i].tick, platform.presents[i - 1].tick) << "present " << i;
 }
 
 struct BackendCase {

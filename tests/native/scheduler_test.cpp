@@ -75,6 +75,38 @@ TEST(PlanThreads, MeasuredPlanNamesEveryCandidate) {
     EXPECT_EQ(plan.reason.substr(0, 12), L"measured 1T ");
 }
 
+// The UI thread reports the power source; only a change of the planning
+// profile counts, and only Automatic has one.
+TEST(PlanThreads, AutomaticOnBatteryPlansAsLowPower) {
+    const platform::PowerStatus battery{platform::PowerSource::Battery, 43, false};
+    const platform::PowerStatus mains{platform::PowerSource::Mains, 100, false};
+    WorkerPool pool(3);
+    Scheduler automatic(0, 4, 4, &pool);
+    EXPECT_EQ(automatic.planningProfile(), 0);
+    EXPECT_FALSE(automatic.setPowerStatus(mains));
+    EXPECT_EQ(automatic.planGeneration(), 0u);
+    EXPECT_TRUE(automatic.setPowerStatus(battery));
+    EXPECT_EQ(automatic.planningProfile(), 1);
+    EXPECT_EQ(automatic.planGeneration(), 1u);
+    EXPECT_FALSE(automatic.setPowerStatus(battery));  // no change, no new generation
+    EXPECT_EQ(automatic.planGeneration(), 1u);
+    const ThreadPlan onBattery = automatic.planThreads(world(100000), 640, 480);
+    EXPECT_EQ(onBattery.simThreads, 1);
+    EXPECT_EQ(onBattery.rasterThreads, 1);
+    EXPECT_FALSE(onBattery.measured);
+    EXPECT_EQ(onBattery.reason, L"single thread (saving power)");
+    EXPECT_EQ(automatic.participantCap(), 4);  // the pool stays for the return to mains
+    EXPECT_TRUE(automatic.setPowerStatus(mains));
+    EXPECT_EQ(automatic.planningProfile(), 0);
+    EXPECT_EQ(automatic.planGeneration(), 2u);
+    EXPECT_EQ(automatic.planThreads(world(100), 640, 480).reason, L"historical-size swarm: single thread");
+
+    Scheduler maximum(3, 4, 4, &pool);
+    EXPECT_FALSE(maximum.setPowerStatus(battery));
+    EXPECT_EQ(maximum.planningProfile(), 3);
+    EXPECT_EQ(maximum.planGeneration(), 0u);
+}
+
 TEST(FewestThreadsWithin, ToleranceFavoursFewerThreads) {
     const std::vector<int32_t> candidates{1, 2, 4};
     const std::vector<double> times{1000, 560, 420};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 
 #include "dialog/control_ids.h"
 #include "dialog/info_texts.h"
@@ -120,6 +121,12 @@ TEST(PageValues, EveryFieldWithAControlSurvivesLoadAndRead) {
     s.DiagnosticLogging = true;
     s.CaptureKey = false;
     EXPECT_EQ(reloaded(s, 2), s);
+    // Each of the custom cycling boxes shows its own field.
+    for (const bool cycle : {false, true}) {
+        s.PaletteCycle = cycle;
+        s.PaletteReverse = !cycle;
+        EXPECT_EQ(reloaded(s, 2), s) << "cycle " << cycle;
+    }
 }
 
 TEST(PageValues, WhatTheControlsCannotShowIsCorrectedOnRead) {
@@ -254,6 +261,87 @@ TEST(PageValues, EnableRules) {
     EXPECT_TRUE(enabled(s, false, true)[IDC_SATURATION]);
 }
 
+TEST(PageValues, ColourControlsFollowThePresetAndVariant) {
+    // Which of the preset-dependent controls each preset enables: saturation
+    // (edit, up-down), ticks per step (edit, up-down), reverse, RGB hold (edit, up-down).
+    const int ids[] = {IDC_SATURATION, IDC_SATURATION_SPIN, IDC_TICKS_PER_STEP, IDC_TICKS_PER_STEP_SPIN,
+                       IDC_PALETTE_REVERSE, IDC_RGB_HOLD, IDC_RGB_HOLD_SPIN};
+    const struct {
+        int preset;
+        uint8_t variant;
+        const char* expected;  // one digit per id above
+    } cases[] = {
+        {0, 0, "1100000"}, {0, 1, "0000000"}, {1, 0, "0000011"}, {1, 2, "0000011"},
+        {2, 0, "0000000"}, {3, 0, "0011100"}, {3, 1, "0011100"},
+    };
+    for (const auto& c : cases) {
+        Settings s;
+        s.ColorPreset = c.preset;
+        s.Variant = c.variant;
+        std::map<int, bool> states;
+        for (const ControlEnable& e : controlEnables(s, true, true)) states[e.id] = e.enabled;
+        std::string got;
+        for (const int id : ids) got += states.count(id) && states[id] ? '1' : '0';
+        EXPECT_EQ(got, c.expected) << "preset " << c.preset << ", variant " << int(c.variant);
+    }
+}
+
+TEST(PageValues, AddIsEnabledWhileThePaletteHasRoom) {
+    const auto addEnabled = [](const Settings& s) {
+        for (const ControlEnable& e : controlEnables(s, true, true))
+            if (e.id == IDC_PALETTE_ADD) return e.enabled;
+        ADD_FAILURE() << "no state for Add";
+        return true;
+    };
+    const auto custom = [](size_t entries) {
+        Settings s;
+        s.ColorPreset = 3;
+        s.CustomPalette.assign(entries, 0x808080);
+        return s;
+    };
+    Settings historical;  // the 64-hue ramp: full once it is custom
+    EXPECT_FALSE(addEnabled(historical));
+    historical.Variant = 1;  // xswarm: the white wasp alone
+    EXPECT_TRUE(addEnabled(historical));
+    Settings rgb;
+    rgb.ColorPreset = 1;
+    EXPECT_TRUE(addEnabled(rgb));
+    EXPECT_TRUE(addEnabled(custom(0)));
+    EXPECT_TRUE(addEnabled(custom(63)));
+    EXPECT_FALSE(addEnabled(custom(64)));
+    EXPECT_FALSE(addEnabled(custom(70)));  // from the registry, before validation
+}
+
+TEST(PageValues, ActionButtonsAreNoEdit) {
+    for (const int id : {IDC_RUN_BENCHMARK, IDC_RESET_ALL, IDC_OPEN_LOG_FOLDER, IDC_DIAGNOSTICS})
+        EXPECT_TRUE(startsAnAction(id)) << id;
+    for (const int id : {IDC_PRESET_VERIFIED, IDC_RANDOM_SEED, IDC_PALETTE_ADD, IDC_RESTORE_COLOURS, IDC_LOGGING,
+                         IDC_PROFILE, IDC_VSYNC})
+        EXPECT_FALSE(startsAnAction(id)) << id;
+}
+
+// The up-downs offer exactly the values that validation keeps: one step
+// beyond either end is corrected, the ends themselves are not.
+TEST(PageValues, UpDownRangesAreTheValidRanges) {
+    Settings base;
+    base.ColorPreset = 3;  // the ticks per step are read only for a custom palette
+    base.CustomPalette = {0x112233, 0x445566};
+    const int32_t logicalProcessors = 1024;  // the validated worker maximum
+    for (const NumberRange& range : numberRanges(logicalProcessors)) {
+        const auto adjusted = [&](int64_t typed) {
+            FakeControls controls(controlValues(base, 1));
+            controls[range.edit].text = std::to_wstring(typed);
+            Settings read = base;
+            readControlValues(read, controls);
+            return !validateSettings(read).empty();
+        };
+        EXPECT_FALSE(adjusted(range.low)) << range.edit;
+        EXPECT_FALSE(adjusted(range.high)) << range.edit;
+        EXPECT_TRUE(adjusted(int64_t(range.low) - 1)) << range.edit;
+        EXPECT_TRUE(adjusted(int64_t(range.high) + 1)) << range.edit;
+    }
+}
+
 MonitorInfo monitor(uint64_t index, int32_t width, int32_t height, uint32_t dpi) {
     MonitorInfo m;
     m.index = index;
@@ -321,7 +409,8 @@ TEST(InfoTexts, HardwareText) {
     const std::wstring closing =
         L"Automatic uses extra threads only when a measured cost model says they shorten the frame; the historical "
         L"100-bee swarm always runs on one thread, as it should. Large high-density swarms spread across cores.";
-    EXPECT_EQ(hardwareInfoText(s, features, topology),
+    const platform::PowerStatus mains{platform::PowerSource::Mains, 100, false};
+    EXPECT_EQ(hardwareInfoText(s, features, topology, mains),
               L"Test Processor 9000\r\n"
               L"Physical cores: 14 (6 performance + 8 efficiency)\r\n"
               L"Logical processors: 20   Processor groups: 1   Packages: 1   NUMA nodes: 1\r\n"
@@ -334,11 +423,19 @@ TEST(InfoTexts, HardwareText) {
     topology.hybrid = false;
     s.PerformanceProfile = 4;
     s.ManualWorkers = 3;
-    const std::wstring text = hardwareInfoText(s, features, topology);
+    const std::wstring text = hardwareInfoText(s, features, topology, platform::PowerStatus{});
     EXPECT_NE(text.find(L"\r\nPhysical cores: 14\r\n"), std::wstring::npos);
     EXPECT_NE(text.find(L"up to 3 (2 pool threads + the render thread)"), std::wstring::npos);
     EXPECT_NE(text.find(L"SIMD acceleration: AVX2 available\r\n"), std::wstring::npos);
     EXPECT_NE(text.find(L"MASM acceleration: available (AVX2 bee-step and palette kernels)\r\n"), std::wstring::npos);
+    EXPECT_EQ(text.substr(text.size() - closing.size()), closing);  // nothing on power when it is unknown
+
+    // Whatever profile is selected, the page says what Automatic does on this power.
+    const std::wstring battery =
+        hardwareInfoText(s, features, topology, {platform::PowerSource::Battery, 43, false});
+    EXPECT_EQ(battery, text + L"\r\n\r\nOn battery, Automatic runs as Low Power.");
+    const std::wstring saver = hardwareInfoText(s, features, topology, {platform::PowerSource::Mains, 90, true});
+    EXPECT_EQ(saver, text + L"\r\n\r\nBattery saver is on: Automatic runs as Low Power.");
 }
 
 TEST(PageTexts, FixedListsAndTexts) {
@@ -371,7 +468,6 @@ TEST(PageValues, PaletteEntriesAndAdjustmentBox) {
     s.ColorPreset = 3;
     s.WaspColor = 0x102030;
     EXPECT_EQ(paletteEntries(s), std::vector<uint32_t>{0x102030});  // an empty custom palette
-    EXPECT_EQ(paletteEntryText(9, 0xA1B2C3), L"10   #A1B2C3");
     EXPECT_EQ(adjustmentMessage({L"First.", L"Second."}),
               L"Some values were adjusted to stay within safe limits:\n\n\u2022 First.\n\u2022 Second.\n");
 }

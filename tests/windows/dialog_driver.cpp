@@ -22,6 +22,8 @@
 //   dialog_driver chooser [SECONDS]      the open colour chooser's red, green and blue, "R G B"
 //   dialog_driver choose R G B           sets them and confirms; "choose cancel" cancels
 //   dialog_driver enabled                "enabled E" of the dialog itself
+//   dialog_driver focus                  the id of the control with the keyboard focus, "dialog" for the
+//                                        dialog itself, "none" when no window of its thread has it
 //   dialog_driver readonly KEY           the HKCU key's access list grants only reading
 //   dialog_driver lockchild KEY          a new subkey of KEY with an empty access list
 //   dialog_driver volatile KEY           creates the HKCU key as a volatile key
@@ -29,11 +31,15 @@
 //   dialog_driver keydown ID VK          WM_KEYDOWN of that virtual key to the control
 //   dialog_driver host SECONDS           a top-level window for that long; prints its handle in decimal
 //   dialog_driver hold SECONDS           holds the dialog's single-instance mutex for that long
+//   dialog_driver rect ID                "X Y W H": the control's client area on the screen
+//   dialog_driver threads                the number of threads of the dialog's process
+//   dialog_driver minimise | restore     minimises the dialog or brings it back
 // Exit code 0, 1 when the window or control does not exist, 2 on a usage error,
 // 3 when the layout check found faults.
 #include <windows.h>
 #include <aclapi.h>
 #include <commctrl.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -98,15 +104,87 @@ HWND findMessageBox(HWND dialog) {
     return search.box;
 }
 
-// Layout faults of one page: controls outside the page, overlapping
+// Layout faults of the controls of one window (a page, or the dialog itself
+// without its pages): controls outside its client area, overlapping
 // controls (but a group box and what it holds, an up-down and its buddy),
 // and labels whose text is wider than their rectangle.
-int checkLayout(HWND dialog) {
+int checkChildren(HWND parent, const char* name, HDC dc) {
     int faults = 0;
-    const auto fault = [&](const wchar_t* what, int page, int a, int b) {
-        std::printf("page %d: %ls %d %d\n", page, what, a, b);
+    const auto fault = [&](const wchar_t* what, int a, int b) {
+        std::printf("%s: %ls %d %d\n", name, what, a, b);
         ++faults;
     };
+    RECT bounds{};
+    GetClientRect(parent, &bounds);
+    MapWindowPoints(parent, nullptr, reinterpret_cast<POINT*>(&bounds), 2);
+    struct Item {
+        HWND window;
+        RECT rect;
+        int id;
+        std::wstring className;
+        LONG style;
+    };
+    std::vector<Item> items;
+    for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        Item item{c, {}, GetDlgCtrlID(c), {}, LONG(GetWindowLongPtrW(c, GWL_STYLE))};
+        GetWindowRect(c, &item.rect);
+        wchar_t className[64] = {};
+        GetClassNameW(c, className, 64);
+        item.className = className;
+        if (item.className == L"#32770") continue;  // the pages, checked on their own
+        items.push_back(item);
+    }
+    for (const Item& item : items) {
+        const RECT& r = item.rect;
+        if (r.left < bounds.left || r.top < bounds.top || r.right > bounds.right || r.bottom > bounds.bottom)
+            fault(L"outside", item.id, 0);
+        const bool label = item.className == L"Static" && (item.style & SS_TYPEMASK) == SS_LEFT;
+        const bool button = item.className == L"Button";
+        const LONG kind = item.style & BS_TYPEMASK;
+        const bool groupBox = button && kind == BS_GROUPBOX;
+        if ((label || (button && !groupBox)) && !(item.style & BS_MULTILINE)) {
+            const std::wstring text = windowText(item.window);
+            RECT extent{0, 0, 0, 0};
+            DrawTextW(dc, text.c_str(), int(text.size()), &extent, DT_CALCRECT | DT_SINGLELINE);
+            // Check boxes spend about a line height on the box and its gap.
+            const LONG room = (r.right - r.left) - (button && kind != BS_PUSHBUTTON && kind != BS_DEFPUSHBUTTON
+                                                        ? (r.bottom - r.top) + 4
+                                                        : 0);
+            const bool wraps = label && (r.bottom - r.top) >= 2 * extent.bottom;
+            if (extent.right > room && !wraps) {
+                std::printf("%s: cut off by %ld: %ls\n", name, extent.right - room, text.c_str());
+                ++faults;
+            }
+        }
+        if (groupBox) {  // its caption within its width
+            const std::wstring text = windowText(item.window);
+            RECT extent{0, 0, 0, 0};
+            DrawTextW(dc, text.c_str(), int(text.size()), &extent, DT_CALCRECT | DT_SINGLELINE);
+            if (extent.right > (r.right - r.left)) {
+                std::printf("%s: cut off by %ld: %ls\n", name, extent.right - (r.right - r.left), text.c_str());
+                ++faults;
+            }
+        }
+    }
+    for (size_t i = 0; i < items.size(); ++i)
+        for (size_t j = i + 1; j < items.size(); ++j) {
+            const Item& a = items[i];
+            const Item& b = items[j];
+            RECT overlap{};
+            if (!IntersectRect(&overlap, &a.rect, &b.rect)) continue;
+            const auto isGroup = [](const Item& x) {
+                return x.className == L"Button" && (x.style & BS_TYPEMASK) == BS_GROUPBOX;
+            };
+            const auto isUpDown = [](const Item& x) { return x.className == UPDOWN_CLASSW; };
+            if (isGroup(a) || isGroup(b)) continue;
+            if ((isUpDown(a) && j == i + 1) || (isUpDown(b) && j == i + 1)) continue;
+            fault(L"overlap", a.id, b.id);
+        }
+    return faults;
+}
+
+// Layout faults of every page and of the dialog's own controls.
+int checkLayout(HWND dialog) {
     // Font handles do not cross processes: the dialog's font is made again.
     const HDC dc = GetDC(dialog);
     const HFONT font = CreateFontW(-MulDiv(9, GetDeviceCaps(dc, LOGPIXELSY), 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
@@ -121,63 +199,20 @@ int checkLayout(HWND dialog) {
         return 0;
     };
     std::sort(pages.begin(), pages.end(), [&](HWND a, HWND b) { return pageIndex(a) < pageIndex(b); });
-    for (size_t p = 0; p < pages.size(); ++p) {
-        RECT pageRect{};
-        GetWindowRect(pages[p], &pageRect);
-        struct Item {
-            HWND window;
-            RECT rect;
-            int id;
-            std::wstring className;
-            LONG style;
-        };
-        std::vector<Item> items;
-        for (HWND c = GetWindow(pages[p], GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-            Item item{c, {}, GetDlgCtrlID(c), {}, LONG(GetWindowLongPtrW(c, GWL_STYLE))};
-            GetWindowRect(c, &item.rect);
-            wchar_t name[64] = {};
-            GetClassNameW(c, name, 64);
-            item.className = name;
-            items.push_back(item);
-        }
-        for (const Item& item : items) {
-            const RECT& r = item.rect;
-            if (r.left < pageRect.left || r.top < pageRect.top || r.right > pageRect.right ||
-                r.bottom > pageRect.bottom)
-                fault(L"outside", int(p), item.id, 0);
-            const bool label = item.className == L"Static" && (item.style & SS_TYPEMASK) == SS_LEFT;
-            const bool button = item.className == L"Button";
-            const LONG kind = item.style & BS_TYPEMASK;
-            const bool groupBox = button && kind == BS_GROUPBOX;
-            if ((label || (button && !groupBox)) && !(item.style & BS_MULTILINE)) {
-                const std::wstring text = windowText(item.window);
-                RECT extent{0, 0, 0, 0};
-                DrawTextW(dc, text.c_str(), int(text.size()), &extent, DT_CALCRECT | DT_SINGLELINE);
-                // Check boxes spend about a line height on the box and its gap.
-                const LONG room = (r.right - r.left) - (button && kind != BS_PUSHBUTTON && kind != BS_DEFPUSHBUTTON
-                                                            ? (r.bottom - r.top) + 4
-                                                            : 0);
-                const bool wraps = label && (r.bottom - r.top) >= 2 * extent.bottom;
-                if (extent.right > room && !wraps) {
-                    std::printf("page %d: cut off by %ld: %ls\n", int(p), extent.right - room, text.c_str());
-                    ++faults;
-                }
-            }
-        }
-        for (size_t i = 0; i < items.size(); ++i)
-            for (size_t j = i + 1; j < items.size(); ++j) {
-                const Item& a = items[i];
-                const Item& b = items[j];
-                RECT overlap{};
-                if (!IntersectRect(&overlap, &a.rect, &b.rect)) continue;
-                const auto isGroup = [](const Item& x) {
-                    return x.className == L"Button" && (x.style & BS_TYPEMASK) == BS_GROUPBOX;
-                };
-                const auto isUpDown = [](const Item& x) { return x.className == UPDOWN_CLASSW; };
-                if (isGroup(a) || isGroup(b)) continue;
-                if ((isUpDown(a) && j == i + 1) || (isUpDown(b) && j == i + 1)) continue;
-                fault(L"overlap", int(p), a.id, b.id);
-            }
+    int faults = 0;
+    for (size_t p = 0; p < pages.size(); ++p) faults += checkChildren(pages[p], ("page " + std::to_string(p)).c_str(), dc);
+    faults += checkChildren(dialog, "dialog", dc);
+    // The whole dialog on its monitor's work area.
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(dialog, MONITOR_DEFAULTTONEAREST), &monitor);
+    RECT frame{};
+    GetWindowRect(dialog, &frame);
+    const RECT& work = monitor.rcWork;
+    if (frame.left < work.left || frame.top < work.top || frame.right > work.right || frame.bottom > work.bottom) {
+        std::printf("dialog: %ldx%ld beyond the screen's %ldx%ld\n", frame.right - frame.left, frame.bottom - frame.top,
+                    work.right - work.left, work.bottom - work.top);
+        ++faults;
     }
     SelectObject(dc, oldFont);
     DeleteObject(font);
@@ -305,8 +340,35 @@ int wmain(int argc, wchar_t** argv) {
     const HWND dialog = findDialog();
     if (!dialog) return 1;
     if (command == L"layout") return checkLayout(dialog) == 0 ? 0 : 3;
+    if (command == L"threads") {
+        DWORD process = 0;
+        GetWindowThreadProcessId(dialog, &process);
+        const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+        if (snapshot == INVALID_HANDLE_VALUE) return 1;
+        int count = 0;
+        THREADENTRY32 entry{};
+        entry.dwSize = sizeof entry;
+        for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+            if (entry.th32OwnerProcessID == process) ++count;
+        CloseHandle(snapshot);
+        std::printf("%d\n", count);
+        return 0;
+    }
+    if (command == L"minimise" || command == L"restore") {
+        ShowWindowAsync(dialog, command == L"minimise" ? SW_MINIMIZE : SW_RESTORE);
+        return 0;
+    }
     if (command == L"enabled") {
         std::printf("enabled %d\n", IsWindowEnabled(dialog) ? 1 : 0);
+        return 0;
+    }
+    if (command == L"focus") {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        if (!GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info)) return 1;
+        if (!info.hwndFocus) printUtf8(L"none");
+        else if (info.hwndFocus == dialog) printUtf8(L"dialog");
+        else printUtf8(std::to_wstring(GetDlgCtrlID(info.hwndFocus)));
         return 0;
     }
     if (command == L"chooser" || command == L"choose") {
@@ -346,6 +408,13 @@ int wmain(int argc, wchar_t** argv) {
     if (!control) return 1;
     if (command == L"text") {
         printUtf8(windowText(control));
+        return 0;
+    }
+    if (command == L"rect") {
+        RECT client{};
+        GetClientRect(control, &client);
+        MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&client), 2);
+        std::printf("%ld %ld %ld %ld\n", client.left, client.top, client.right - client.left, client.bottom - client.top);
         return 0;
     }
     if (command == L"settext") {

@@ -37,8 +37,9 @@ protected:
     std::wstring path_;
 };
 
-const ReportProducer fixedReport = [](const ProgressCallback& progress) {
-    EXPECT_FALSE(progress);  // nobody to tell in the file form
+const ReportProducer fixedReport = [](const ReportFeedback& feedback) {
+    EXPECT_FALSE(feedback.status);  // nobody to tell in the file form
+    EXPECT_FALSE(feedback.soFar);
     return std::wstring(L"# R\u00E9port\n\nline\n");
 };
 
@@ -48,7 +49,7 @@ TEST_F(ReportFile, WrittenAsUtf8WithLineFeeds) {
 }
 
 TEST_F(ReportFile, NothingWrittenAndExitTwoOnFailure) {
-    const ReportProducer failing = [](const ProgressCallback&) -> std::wstring { throw std::runtime_error("no"); };
+    const ReportProducer failing = [](const ReportFeedback&) -> std::wstring { throw std::runtime_error("no"); };
     EXPECT_EQ(runReport(writingTo(path_), L"T", failing, L"x.md"), 2);
     EXPECT_FALSE(exists());
     const std::wstring missingFolder = path_ + L".missing\\report.md";
@@ -57,8 +58,8 @@ TEST_F(ReportFile, NothingWrittenAndExitTwoOnFailure) {
 
 TEST_F(ReportFile, BenchmarkLeavesThePresentationOutForCpuOnly) {
     const BenchmarkParts parts{
-        [](bool quick, const ProgressCallback&) { return std::wstring(quick ? L"cpu quick\n" : L"cpu\n"); },
-        [](bool quick, const ProgressCallback&) { return std::wstring(quick ? L"screen quick\n" : L"screen\n"); }};
+        [](bool quick, BenchmarkProgress& progress) { progress.addSection(quick ? L"cpu quick\n" : L"cpu\n"); },
+        [](bool quick, BenchmarkProgress& progress) { progress.addSection(quick ? L"screen quick\n" : L"screen\n"); }};
     BenchmarkOptions options{writingTo(path_), true, false};
     EXPECT_EQ(runBenchmark(options, parts), 0);
     EXPECT_EQ(bytes(), "cpu quick\nscreen quick\n");
@@ -66,6 +67,15 @@ TEST_F(ReportFile, BenchmarkLeavesThePresentationOutForCpuOnly) {
     options.cpuOnly = true;
     EXPECT_EQ(runBenchmark(options, parts), 0);
     EXPECT_EQ(bytes(), "cpu\n");
+}
+
+// The file holds every table aligned, whichever producer wrote it.
+TEST_F(ReportFile, TablesAligned) {
+    const ReportProducer table = [](const ReportFeedback&) {
+        return std::wstring(L"# T\n\n| Bees | \u00B5s |\n|---:|---:|\n| 25 | 1.5 |\n| 100000 | 12.25 |\n");
+    };
+    EXPECT_EQ(runReport(writingTo(path_), L"T", table, L"x.md"), 0);
+    EXPECT_EQ(bytes(), "# T\n\n|   Bees |    \xC2\xB5s |\n|-------:|------:|\n|     25 |   1.5 |\n| 100000 | 12.25 |\n");
 }
 
 }  // namespace

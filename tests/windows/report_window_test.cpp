@@ -103,14 +103,21 @@ TEST(ReportWindow, CannotBeClosedWhileTheReportRuns) {
     const UniqueHandle release(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     const int64_t fonts = UniqueGdiObject::liveCount();
     {
-        OpenReport report(L"Report blocking", [&](const ProgressCallback& progress) {
-            progress(L"Step one");
+        OpenReport report(L"Report blocking", [&](const ReportFeedback& feedback) {
+            feedback.soFar(L"# Done\n\nfirst section\n");
+            feedback.status(L"Step one");
             WaitForSingleObject(release.get(), 60000);
             return std::wstring(L"# Done\n\nline\n");
         });
         const HWND w = report.window();
         ASSERT_NE(w, nullptr);
         ASSERT_TRUE(report.statusBecomes(L"Step one"));
+        // The sections so far show while it runs, the newest at the caret.
+        EXPECT_EQ(itemText(w, IDC_REPORT_TEXT), L"# Done\r\n\r\nfirst section\r\n");
+        DWORD selectionStart = 0, selectionEnd = 0;
+        SendDlgItemMessageW(w, IDC_REPORT_TEXT, EM_GETSEL, WPARAM(&selectionStart), LPARAM(&selectionEnd));
+        EXPECT_EQ(selectionStart, 25u);
+        EXPECT_EQ(selectionEnd, 25u);
         for (const int id : {IDC_REPORT_COPY, IDC_REPORT_SAVE, IDCANCEL}) EXPECT_FALSE(enabled(w, id)) << id;
         EXPECT_EQ(itemText(w, IDC_REPORT_SAVE), L"&Save\u2026");  // the template is read as UTF-8
         EXPECT_EQ(itemText(w, IDCANCEL), L"Close");
@@ -138,7 +145,7 @@ TEST(ReportWindow, CannotBeClosedWhileTheReportRuns) {
 }
 
 TEST(ReportWindow, AFailedProducerGivesItsReasonAndCanBeClosed) {
-    OpenReport report(L"Report failing", [](const ProgressCallback&) -> std::wstring {
+    OpenReport report(L"Report failing", [](const ReportFeedback&) -> std::wstring {
         throw std::runtime_error("the disk is on fire");
     });
     const HWND w = report.window();
@@ -199,7 +206,7 @@ private:
 };
 
 TEST(ReportWindow, CopyPutsCrLfTextOnTheClipboardOrLeavesItAlone) {
-    OpenReport report(L"Report copying", [](const ProgressCallback&) { return std::wstring(L"a\nb \u2192 c\n"); });
+    OpenReport report(L"Report copying", [](const ReportFeedback&) { return std::wstring(L"a\nb \u2192 c\n"); });
     const HWND w = report.window();
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(report.statusBecomes(L"Finished."));
@@ -236,7 +243,7 @@ LONG fontHeight(HWND control) {
 // and the status line keeps a width; at the process's DPI, which the
 // end-to-end script sets to 96 and 144.
 TEST(ReportWindow, LayoutAtTheMinimumSize) {
-    OpenReport report(L"Report layout", [](const ProgressCallback&) { return std::wstring(L"x\n"); });
+    OpenReport report(L"Report layout", [](const ReportFeedback&) { return std::wstring(L"x\n"); });
     const HWND w = report.window();
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(report.statusBecomes(L"Finished."));

@@ -5,6 +5,7 @@
 #include "child_process.h"
 #include "common/folders.h"
 #include "common/launch_self.h"
+#include "common/system_library_win.h"
 #include "common/system_text.h"
 #include "common/windows_version.h"
 #include "common/text_files.h"
@@ -82,6 +83,38 @@ TEST(SystemText, WindowsVersionNamedByItsNumbers) {
     const size_t numbers = text.rfind(L' ', buildAt - 1) + 1;
     ASSERT_EQ(swscanf(text.c_str() + numbers, L"%u.%u build %u.%u", &major, &minor, &build, &revision), 4) << text;
     EXPECT_EQ(text, formatWindowsVersion(major, minor, build, revision));
+}
+
+std::wstring lowerCase(std::wstring text) {
+    CharLowerBuffW(text.data(), DWORD(text.size()));
+    return text;
+}
+
+std::wstring pathOf(HMODULE module) {
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(module, path, MAX_PATH);
+    return lowerCase(std::wstring(path, length));
+}
+
+// The libraries the program loads itself come from the system folder, and one
+// that exists only beside the program is not found at all.
+TEST(SystemLibrary, LoadsFromTheSystemFolderOnly) {
+    wchar_t system[MAX_PATH];
+    const std::wstring systemFolder = lowerCase(std::wstring(system, GetSystemDirectoryW(system, MAX_PATH))) + L"\\";
+    for (const wchar_t* name : {L"d3d11.dll", L"dxgi.dll", L"d3dcompiler_47.dll"}) {
+        const UniqueModule module = loadSystemLibrary(name);
+        ASSERT_TRUE(module) << name;
+        EXPECT_EQ(pathOf(module.get()).rfind(systemFolder, 0), 0u) << pathOf(module.get());
+    }
+    EXPECT_NE(systemFunction<FARPROC>(L"uxtheme.dll", "EnableThemeDialogTexture"), nullptr);
+    EXPECT_NE(systemFunction<FARPROC>(L"wtsapi32.dll", "WTSRegisterSessionNotification"), nullptr);
+    EXPECT_NE(systemFunction<FARPROC>(L"wtsapi32.dll", "WTSUnRegisterSessionNotification"), nullptr);
+    EXPECT_EQ(systemFunction<FARPROC>(L"wtsapi32.dll", "NoSuchFunction"), nullptr);
+
+    const std::wstring program = modulePath();
+    const std::wstring beside = program.substr(0, program.find_last_of(L'\\') + 1) + L"libplanted_library.dll";
+    ASSERT_NE(GetFileAttributesW(beside.c_str()), INVALID_FILE_ATTRIBUTES) << "the test's own planted DLL is missing";
+    EXPECT_FALSE(loadSystemLibrary(L"libplanted_library.dll"));
 }
 
 TEST(LaunchSelf, StartsThisExecutableFromAPathWithBlanks) {
