@@ -51,7 +51,8 @@ const std::vector<std::wstring>& choiceItems(int controlId) {
         return labels;
     }();
     static const std::vector<std::wstring> monitorModes = {L"All monitors (independent swarms)",
-                                                           L"Primary monitor only", L"Selected monitor"};
+                                                           L"Primary monitor only", L"Selected monitor",
+                                                           L"All monitors (one swarm across them)"};
     static const std::vector<std::wstring> densities = {
         L"Fixed \u2014 historical bee count", L"Proportional to screen area (relative to 1152 \u00D7 900)"};
     static const std::vector<std::wstring> backends = {L"Automatic (Direct3D 11, GDI fallback)", L"Direct3D 11",

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/byte_sink.h"
 #include "present/presenter.h"
@@ -59,6 +60,11 @@ struct RenderConfig {
     uint32_t seed = 0;
     const Scheduler* scheduler = nullptr;
     int32_t index = 0;
+    // Empty: the engine fits the window's client size. Otherwise one world
+    // behind all these windows (window is the first of them): the engine is
+    // configured at the world's size, each window presents its part through
+    // its own presenter, and the first one that can present sets the pace.
+    std::vector<SpanWindow> span;
 };
 
 inline constexpr int32_t maxTicksPerFrame = 8;

@@ -136,6 +136,21 @@ Surface::Surface(void* window, SurfaceKind kind, const Settings& settings, uint3
     state_->channel.storeClientSize(client.right - client.left, client.bottom - client.top, dpi ? dpi : 96);
 }
 
+Surface::Surface(const std::vector<SpanWindow>& windows, const Settings& settings, uint32_t seed,
+                 const Scheduler* scheduler, int32_t index)
+    : state_(std::make_unique<State>()) {
+    RenderConfig& config = state_->config;
+    config.window = windows.front().window;
+    config.kind = SurfaceKind::SaverSurface;
+    config.settings = settings;
+    config.seed = seed;
+    config.scheduler = scheduler;
+    config.index = index;
+    config.span = windows;
+    const DisplayLayout& world = windows.front().layout;
+    state_->channel.storeClientSize(world.logicalWidth, world.logicalHeight, 96);
+}
+
 Surface::~Surface() {
     if (!state_->thread) return;
     requestStop();
@@ -177,6 +192,7 @@ bool Surface::recording() const { return state_->channel.recording(); }
 std::wstring Surface::presenterName() const { return state_->channel.presenterName(); }
 bool Surface::failed() const { return state_->channel.failed(); }
 uint64_t Surface::framesPresented() const { return state_->channel.framesPresented(); }
+uint64_t Surface::ticksRun() const { return state_->channel.ticksRun(); }
 double Surface::presentMsAverage() const { return state_->channel.presentMsAverage(); }
 double Surface::gpuMs() const { return state_->channel.gpuMs(); }
 

@@ -90,7 +90,7 @@ std::vector<std::wstring> validateSettings(Settings& s) {
         v.range(s.HistoricalHeight, 320, 16384, L"Logical height");
     }
     v.range(s.PixelScale, 0, 16, L"Pixel scale");
-    v.enumeration(s.MonitorMode, 3, L"Monitor selection");
+    v.enumeration(s.MonitorMode, 4, L"Monitor selection");
     v.range(s.SelectedMonitor, 0, 63, L"Selected monitor");
     v.enumeration(s.Density, 2, L"Density");
     v.enumeration(s.Backend, 3, L"Rendering backend");

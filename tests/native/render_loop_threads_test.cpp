@@ -31,9 +31,9 @@ public:
     explicit CountingPresenter(Observed& observed) : observed_(observed) {}
     bool init(WindowHandle, int32_t, int32_t, bool) override { return true; }
     bool resize(int32_t, int32_t) override { return true; }
-    PresentResult present(const Engine& engine, const DirtyRect&, bool) override {
-        observed_.logicalWidth.store(engine.layout().logicalWidth);
-        observed_.logicalHeight.store(engine.layout().logicalHeight);
+    PresentResult present(const Engine&, const DisplayLayout& layout, const DirtyRect&, bool) override {
+        observed_.logicalWidth.store(layout.logicalWidth);
+        observed_.logicalHeight.store(layout.logicalHeight);
         observed_.presents.fetch_add(1);
         return PresentResult::Ok;
     }

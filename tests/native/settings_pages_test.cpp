@@ -251,6 +251,9 @@ TEST(PageValues, EnableRules) {
     EXPECT_TRUE(states[IDC_SELECTED_MONITOR]);
     EXPECT_TRUE(states[IDC_MANUAL_WORKERS_SPIN]);
 
+    s.MonitorMode = 3;  // one swarm across all monitors: none is selected
+    EXPECT_FALSE(enabled(s, false, true)[IDC_SELECTED_MONITOR]);
+
     s.ColorPreset = 1;
     EXPECT_TRUE(enabled(s, false, true)[IDC_RGB_HOLD_SPIN]);
     s.Variant = 0;
@@ -362,6 +365,31 @@ TEST(InfoTexts, DisplayLinesPerMonitor) {
     EXPECT_EQ(displayInfoText(density, {monitor(0, 2304, 1800, 96)}),
               L"Monitor 1: 2304\u00D71800 \u2192 2304\u00D71800 logical at 1\u00D7, 400 bees\r\n" + last);
     EXPECT_EQ(displayInfoText(adaptive, {}), last);
+}
+
+TEST(InfoTexts, OneWorldAcrossTheMonitors) {
+    const std::wstring last = L"Lines are never stretched or smoothed: one logical pixel = scale \u00D7 scale screen pixels.";
+    MonitorInfo primary = monitor(0, 1152, 900, 96);
+    MonitorInfo second = monitor(1, 800, 600, 96);
+    second.rect = {1152, 150, 1952, 750};
+    Settings span;
+    span.MonitorMode = 3;
+    EXPECT_EQ(displayInfoText(span, {primary, second}),
+              L"One swarm across 2 monitors: 1952\u00D7900 logical at 1\u00D7, 100 bees\r\n" + last);
+    // 1952 x 900 x 100 / 1036800 = 169.4.
+    span.Density = 1;
+    EXPECT_EQ(displayInfoText(span, {primary, second}),
+              L"One swarm across 2 monitors: 1952\u00D7900 logical at 1\u00D7, 169 bees\r\n" + last);
+    span.Density = 0;
+    span.DisplayMode = 1;
+    primary.effectiveDpi = 192;
+    EXPECT_EQ(displayInfoText(span, {primary, second}),
+              L"One swarm across 2 monitors: 976\u00D7450 logical at 2\u00D7, 100 bees\r\n"
+              L"Historical mode takes the Adaptive rules across the monitors: a fixed logical size would be a small "
+              L"picture on one of them.\r\n" + last);
+    // A desktop too wide for one world: each monitor its own lines.
+    second.rect = {300000, 0, 300800, 600};
+    EXPECT_EQ(displayInfoText(span, {primary, second}).substr(0, 10), L"Monitor 1:");
 }
 
 TEST(InfoTexts, HardwareText) {
