@@ -213,11 +213,12 @@ private:
         return o.presenter != nullptr;
     }
 
-    // A window without a presenter stays as it is; the surface has failed
-    // when none is left.
+    // A window of a world without a presenter goes black while the others go
+    // on; the surface has failed when none is left.
     void failOutput(Output& o) {
         o.presenter.reset();
         o.failed = true;
+        if (o.view) platform_.windowAbandoned(o.window);
         if (!clockOutput()) {
             channel_.setFailed();
             channel_.setStatus(L"none");

@@ -44,6 +44,8 @@ public:
     virtual std::unique_ptr<StagedSink> openRecording(const std::wstring& path) = 0;
     // Tells the window that a recording ended without its asking.
     virtual void recordingEnded() = 0;
+    // Tells one window of a world that nothing presents on it any more.
+    virtual void windowAbandoned(WindowHandle window) = 0;
     virtual void log(const std::wstring& line) = 0;
 };
 

@@ -70,6 +70,9 @@ public:
     void recordingEnded() override {
         PostMessageW(static_cast<HWND>(config_.window), surfaceRecordingEndedMessage, 0, 0);
     }
+    void windowAbandoned(WindowHandle window) override {
+        PostMessageW(static_cast<HWND>(window), surfaceWindowAbandonedMessage, 0, 0);
+    }
     void log(const std::wstring& line) override { logLine(L"%s", line.c_str()); }
 
 private:

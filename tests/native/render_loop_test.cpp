@@ -110,6 +110,7 @@ public:
     std::map<std::wstring, RecordedFile> recordings;  // the files that exist, by path
     size_t diskBytes = SIZE_MAX;  // a recording's file cannot grow past this
     int unaskedRecordingEnds = 0;
+    std::vector<WindowHandle> abandoned;
     int64_t reads = 0;
 
     void advance(int64_t counts) {
@@ -155,6 +156,7 @@ public:
     }
     std::unique_ptr<StagedSink> openRecording(const std::wstring& path) override;
     void recordingEnded() override { ++unaskedRecordingEnds; }
+    void windowAbandoned(WindowHandle window) override { abandoned.push_back(window); }
     void log(const std::wstring& line) override { logs.push_back(line); }
 };
 
@@ -368,6 +370,7 @@ TEST_F(RenderLoopTest, NoPresenterAtStartUpFailsAndEnds) {
     EXPECT_TRUE(platform.presents.empty());
     EXPECT_TRUE(platform.timerArms.empty());
     EXPECT_EQ(platform.clock, kStart) << "it waited for nothing";
+    EXPECT_TRUE(platform.abandoned.empty()) << "a window of its own keeps what it shows, as ever";
 }
 
 // Losses alternate with good frames: the count of attempts keeps growing, and
@@ -959,6 +962,7 @@ TEST_F(RenderLoopSpanTest, AWindowWithoutAPresenterLeavesTheOthersGoingOn) {
     ASSERT_FALSE(platform.presents.empty());
     for (const PresentRecord& p : platform.presents) EXPECT_EQ(p.window, spanA);
     EXPECT_EQ(channel.presenterName(), L"Direct3D 11");
+    EXPECT_EQ(platform.abandoned, std::vector<WindowHandle>{spanB}) << "told once, to paint itself black";
 }
 
 TEST_F(RenderLoopSpanTest, WhenEveryWindowLosesItsPresenterTheSurfaceFails) {
@@ -972,6 +976,7 @@ TEST_F(RenderLoopSpanTest, WhenEveryWindowLosesItsPresenterTheSurfaceFails) {
     EXPECT_TRUE(channel.failed());
     EXPECT_EQ(channel.presenterName(), L"none");
     EXPECT_EQ(platform.countLogs(L"surface 0: window 1: recreating presenter (attempt 1)"), 1);
+    EXPECT_EQ(platform.abandoned, (std::vector<WindowHandle>{spanB, spanA}));
     EXPECT_LT(platform.clock, kStart + 10 * platform.freq) << "the loop ended when nothing could present";
 }
 

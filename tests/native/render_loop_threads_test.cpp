@@ -77,6 +77,7 @@ public:
     }
     std::unique_ptr<StagedSink> openRecording(const std::wstring&) override { return nullptr; }
     void recordingEnded() override {}
+    void windowAbandoned(WindowHandle) override {}
     void log(const std::wstring&) override {}
 
 private:
