@@ -965,6 +965,23 @@ TEST_F(RenderLoopSpanTest, AWindowWithoutAPresenterLeavesTheOthersGoingOn) {
     EXPECT_EQ(platform.abandoned, std::vector<WindowHandle>{spanB}) << "told once, to paint itself black";
 }
 
+TEST_F(RenderLoopSpanTest, WithoutTheFirstWindowTheNextOneSetsThePace) {
+    PresenterScript broken;
+    broken.initOk = false;
+    platform.scripts = {broken, broken, PresenterScript{}};  // window 1: neither presenter; window 2: its first
+    config.settings.VSync = true;
+    platform.vblank = [this] {
+        platform.advance(platform.freq / 60);
+        return true;
+    };
+    runFor(0.5);
+    EXPECT_FALSE(channel.failed());
+    EXPECT_EQ(platform.abandoned, std::vector<WindowHandle>{spanA});
+    ASSERT_FALSE(platform.presents.empty());
+    for (const PresentRecord& p : platform.presents) EXPECT_EQ(p.window, spanB);
+    EXPECT_GT(platform.vblankTimes.size(), 20u) << "the second window's vertical blank paces the loop";
+}
+
 TEST_F(RenderLoopSpanTest, WhenEveryWindowLosesItsPresenterTheSurfaceFails) {
     PresenterScript lostOnce;
     lostOnce.results = {PresentResult::Ok, PresentResult::DeviceLost};
