@@ -291,7 +291,8 @@ private:
 
     void startRecording(const std::wstring& path, uint64_t id) {
         std::unique_ptr<StagedSink> file = platform_.openRecording(path);
-        if (file) {
+        const uint32_t error = file ? file->error() : 0;
+        if (file && error == 0) {
             recording_ = std::make_unique<Recording>(path, id, std::move(file), config_.settings.TickRateHz);
             if (recording_->gif.begin(engine_->framebuffer(), engine_->palette())) {
                 platform_.log(L"recording " + path + L": from tick " + decimal(int64_t(engine_->swarm().tick())));
@@ -300,6 +301,7 @@ private:
             recording_.reset();
         }
         platform_.log(L"recording " + path + L": FAILED");
+        if (error != 0) platform_.reportFileFailure(L"recording", path, error);
         channel_.recordingEnded(id);
         platform_.recordingEnded();
     }
@@ -310,6 +312,7 @@ private:
         const bool written = keep && r.gif.finish(engine_->framebuffer(), engine_->palette()) && r.file->commit();
         platform_.log(L"recording " + r.path + L": " + (written ? L"ok, " + decimal(r.gif.framesWritten()) + L" frames"
                                                               : std::wstring(L"FAILED")));
+        if (!written && r.file->error() != 0) platform_.reportFileFailure(L"recording", r.path, r.file->error());
         const uint64_t id = r.id;
         recording_.reset();
         channel_.recordingEnded(id);
@@ -393,8 +396,10 @@ private:
     void capture() {
         const std::wstring path = channel_.takeCapture();
         if (path.empty()) return;
-        const bool written = platform_.writeCapture(*engine_, path, expand_);
-        platform_.log(L"capture " + path + L": " + (written ? L"ok" : L"FAILED"));
+        const uint32_t error = platform_.writeCapture(*engine_, path, expand_);
+        platform_.log(L"capture " + path + L": " + (error == 0 ? L"ok" : L"FAILED"));
+        if (error != 0) platform_.reportFileFailure(L"capture", path, error);
+        platform_.captureEnded(error == 0);
     }
 
     // What the screen was left showing, newest first, for whoever compares

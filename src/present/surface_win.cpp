@@ -10,6 +10,7 @@
 
 #include "common/diagnostic_log.h"
 #include "common/dpi_win.h"
+#include "common/error_output.h"
 #include "common/platform.h"
 #include "common/staged_file_win.h"
 #include "common/win_owners.h"
@@ -59,16 +60,20 @@ public:
     std::unique_ptr<Presenter> makePresenter(PresenterKind kind, ExpandFn expand) override {
         return kind == PresenterKind::D3D11 ? createD3D11Presenter() : createGdiPresenter(expand);
     }
-    bool writeCapture(const Engine& engine, const std::wstring& path, ExpandFn expand) override {
-        return writeFramePng(engine, path, expand);
+    uint32_t writeCapture(const Engine& engine, const std::wstring& path, ExpandFn expand) override {
+        return writeFramePng(engine, path, expand) ? ERROR_SUCCESS : GetLastError();
     }
     std::unique_ptr<StagedSink> openRecording(const std::wstring& path) override {
-        auto file = std::make_unique<StagedFile>(path);
-        if (!file->isOpen()) return nullptr;
-        return file;
+        return std::make_unique<StagedFile>(path);
     }
     void recordingEnded() override {
         PostMessageW(static_cast<HWND>(config_.window), surfaceRecordingEndedMessage, 0, 0);
+    }
+    void captureEnded(bool written) override {
+        PostMessageW(static_cast<HWND>(config_.window), surfaceCaptureEndedMessage, written, 0);
+    }
+    void reportFileFailure(const wchar_t* subsystem, const std::wstring& path, uint32_t code) override {
+        quillmoor::reportFileFailure(subsystem, path, code);
     }
     void windowAbandoned(WindowHandle window) override {
         PostMessageW(static_cast<HWND>(window), surfaceWindowAbandonedMessage, 0, 0);

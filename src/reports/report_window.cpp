@@ -147,12 +147,16 @@ void saveReport(HWND dialog, const ReportWindowState& state) {
 }
 
 // The newest section at the bottom of the box, where the eye follows it.
-void showSoFar(HWND dialog, const std::wstring& text) {
-    SetDlgItemTextW(dialog, IDC_REPORT_TEXT, toCrLf(text).c_str());
+void caretToEnd(HWND dialog) {
     const HWND box = GetDlgItem(dialog, IDC_REPORT_TEXT);
     const LRESULT end = SendMessageW(box, WM_GETTEXTLENGTH, 0, 0);
     SendMessageW(box, EM_SETSEL, WPARAM(end), LPARAM(end));
     SendMessageW(box, EM_SCROLLCARET, 0, 0);
+}
+
+void showSoFar(HWND dialog, const std::wstring& text) {
+    SetDlgItemTextW(dialog, IDC_REPORT_TEXT, toCrLf(text).c_str());
+    caretToEnd(dialog);
 }
 
 void finish(HWND dialog, ReportWindowState& state, std::wstring text, bool failed) {
@@ -224,6 +228,12 @@ INT_PTR CALLBACK reportDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
                 case IDC_REPORT_SAVE:
                     if (state->finished) saveReport(dialog, *state);
                     return TRUE;
+                case IDC_REPORT_TEXT:
+                    // The dialog selects all of a box that gets the focus, and
+                    // under Wine the activation may come after the first
+                    // sections: while they arrive, the caret stays with the newest.
+                    if (HIWORD(wParam) == EN_SETFOCUS && !state->finished) caretToEnd(dialog);
+                    return FALSE;
             }
             return FALSE;
         case WM_CLOSE:

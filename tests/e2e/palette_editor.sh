@@ -45,7 +45,8 @@ drive click 1304
 drive choose 9 9 9 || fail "no chooser for the 64th colour"
 check "the 64th entry" 1303 count 64
 check "Add disables itself on 64 entries" 1304 enabled 0
-focus=$(drive focus)
+# A driver that printed nothing did not get to look: it is asked again.
+for _ in 1 2 3; do focus=$(drive focus); [ -n "$focus" ] && break; done
 [ -n "$focus" ] && [ "$focus" != none ] && [ "$focus" != 1304 ] && pass "the focus moved on from Add to $focus" ||
     fail "the focus after the 64th Add: '$focus'"
 drive pick 1303 0

@@ -149,6 +149,8 @@ check "Reset answered No is no edit" 1001 enabled 0
 # No is the default: Enter on the question keeps everything.
 drive click 1604
 drive box 10 >/dev/null || fail "no reset question for Enter"
+# The keys go to the box once its default button has the focus.
+focus_is "No, the default, has the focus on the question" 7
 xdotool key Return >/dev/null 2>&1
 for _ in $(seq 50); do drive box 0 >/dev/null || break; sleep 0.2; done
 drive box 0 >/dev/null && fail "Enter left the reset question open" ||

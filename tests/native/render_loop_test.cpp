@@ -24,6 +24,9 @@ namespace quillmoor {
 namespace {
 
 constexpr int64_t kStart = 5000000000;
+// The system's codes for a missing folder and a full disk.
+constexpr uint32_t kPathNotFound = 3;
+constexpr uint32_t kDiskFull = 112;
 
 // What a scripted presenter does; one script per creation.
 struct PresenterScript {
@@ -110,6 +113,8 @@ public:
     std::map<std::wstring, RecordedFile> recordings;  // the files that exist, by path
     size_t diskBytes = SIZE_MAX;  // a recording's file cannot grow past this
     int unaskedRecordingEnds = 0;
+    std::vector<bool> captureResults;      // what the window was told, in order
+    std::vector<std::wstring> fileFailures;  // "subsystem path code"
     std::vector<WindowHandle> abandoned;
     int64_t reads = 0;
 
@@ -149,13 +154,17 @@ public:
         created.push_back(kind);
         return std::make_unique<FakePresenter>(*this, kind, script);
     }
-    bool writeCapture(const Engine& engine, const std::wstring& path, ExpandFn expand) override {
+    uint32_t writeCapture(const Engine& engine, const std::wstring& path, ExpandFn expand) override {
         EXPECT_NE(expand, nullptr);
         captures.emplace_back(path, engine.swarm().tick());
-        return path.find(L"missing") == std::wstring::npos;
+        return path.find(L"missing") == std::wstring::npos ? 0 : kPathNotFound;
     }
     std::unique_ptr<StagedSink> openRecording(const std::wstring& path) override;
     void recordingEnded() override { ++unaskedRecordingEnds; }
+    void captureEnded(bool written) override { captureResults.push_back(written); }
+    void reportFileFailure(const wchar_t* subsystem, const std::wstring& path, uint32_t code) override {
+        fileFailures.push_back(std::wstring(subsystem) + L" " + path + L" " + std::to_wstring(code));
+    }
     void windowAbandoned(WindowHandle window) override { abandoned.push_back(window); }
     void log(const std::wstring& line) override { logs.push_back(line); }
 };
@@ -165,26 +174,33 @@ public:
 class FakeRecordingFile : public StagedSink {
 public:
     FakeRecordingFile(FakePlatform& platform, const std::wstring& path) : platform_(platform), path_(path) {
-        platform_.recordings[path_] = {};
+        if (path.find(L"missing") != std::wstring::npos) error_ = kPathNotFound;
+        else platform_.recordings[path_] = {};
     }
     ~FakeRecordingFile() override {
+        if (error_ == kPathNotFound) return;
         if (!platform_.recordings[path_].committed) platform_.recordings.erase(path_);
     }
     bool write(const uint8_t* data, size_t size) override {
+        if (error_ != 0) return false;
         std::vector<uint8_t>& bytes = platform_.recordings[path_].bytes;
-        if (bytes.size() + size > platform_.diskBytes) return false;
+        if (bytes.size() + size > platform_.diskBytes) {
+            error_ = kDiskFull;
+            return false;
+        }
         bytes.insert(bytes.end(), data, data + size);
         return true;
     }
-    bool commit() override { return platform_.recordings[path_].committed = true; }
+    bool commit() override { return error_ == 0 && (platform_.recordings[path_].committed = true); }
+    uint32_t error() const override { return error_; }
 
 private:
     FakePlatform& platform_;
     std::wstring path_;
+    uint32_t error_ = 0;
 };
 
 std::unique_ptr<StagedSink> FakePlatform::openRecording(const std::wstring& path) {
-    if (path.find(L"missing") != std::wstring::npos) return nullptr;
     return std::make_unique<FakeRecordingFile>(*this, path);
 }
 
@@ -670,6 +686,9 @@ TEST_F(RenderLoopTest, TwoCaptureRequestsGiveOneCaptureOfTheLaterPath) {
     EXPECT_EQ(platform.captures[1], std::make_pair(std::wstring(L"missing\\third.png"), uint64_t(6)));
     EXPECT_EQ(platform.countLogs(L"capture second.png: ok"), 1);
     EXPECT_EQ(platform.countLogs(L"capture missing\\third.png: FAILED"), 1);
+    // The window hears of each picture; the user hears why the second failed.
+    EXPECT_EQ(platform.captureResults, (std::vector<bool>{true, false}));
+    EXPECT_EQ(platform.fileFailures, (std::vector<std::wstring>{L"capture missing\\third.png 3"}));
     EXPECT_FALSE(channel.failed());
 }
 
@@ -683,6 +702,7 @@ struct RecordingCase {
     bool kept;
     int64_t frames;      // -1: some
     int unaskedEnds;
+    uint32_t failure = 0;  // the system code the user is told of
 };
 
 // A recording starts at the fourth frame and ends when asked, at its time
@@ -695,8 +715,8 @@ TEST_F(RenderLoopTest, RecordingsEndAsAskedOrByThemselves) {
         {"ended with the loop", L"b.gif", 0, 0, 1.0, SIZE_MAX, true, -1, 0},
         {"sixty seconds at most", L"c.gif", 0, 0, 62.0, SIZE_MAX, true, 1800, 1},
         {"ended by a resize", L"d.gif", 0, 10, 1.0, SIZE_MAX, true, -1, 1},
-        {"a full disk", L"e.gif", 0, 0, 1.0, 3000, false, 0, 1},
-        {"an unwritable folder", L"missing\\f.gif", 0, 0, 1.0, SIZE_MAX, false, 0, 1},
+        {"a full disk", L"e.gif", 0, 0, 1.0, 3000, false, 0, 1, kDiskFull},
+        {"an unwritable folder", L"missing\\f.gif", 0, 0, 1.0, SIZE_MAX, false, 0, 1, kPathNotFound},
     };
     for (const RecordingCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -718,6 +738,9 @@ TEST_F(RenderLoopTest, RecordingsEndAsAskedOrByThemselves) {
         h.runFor(c.seconds);
         EXPECT_FALSE(h.channel.recording());
         EXPECT_EQ(h.platform.unaskedRecordingEnds, c.unaskedEnds);
+        std::vector<std::wstring> failures;
+        if (c.failure != 0) failures.push_back(L"recording " + std::wstring(c.path) + L" " + std::to_wstring(c.failure));
+        EXPECT_EQ(h.platform.fileFailures, failures);
         if (!c.kept) {
             EXPECT_TRUE(h.platform.recordings.empty());
             EXPECT_EQ(h.platform.countLogs(L"recording " + std::wstring(c.path) + L": FAILED"), 1);

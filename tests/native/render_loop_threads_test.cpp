@@ -71,12 +71,14 @@ public:
     std::unique_ptr<Presenter> makePresenter(PresenterKind, ExpandFn) override {
         return std::make_unique<CountingPresenter>(observed_);
     }
-    bool writeCapture(const Engine&, const std::wstring&, ExpandFn) override {
+    uint32_t writeCapture(const Engine&, const std::wstring&, ExpandFn) override {
         observed_.captures.fetch_add(1);
-        return true;
+        return 0;
     }
     std::unique_ptr<StagedSink> openRecording(const std::wstring&) override { return nullptr; }
     void recordingEnded() override {}
+    void captureEnded(bool) override {}
+    void reportFileFailure(const wchar_t*, const std::wstring&, uint32_t) override {}
     void windowAbandoned(WindowHandle) override {}
     void log(const std::wstring&) override {}
 
