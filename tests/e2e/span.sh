@@ -111,7 +111,7 @@ for backend in 2 1; do
     reg_replace "$main_key" RandomSeed=0 Seed=$seed TickRateHz=1 Backend=$backend MonitorMode=3 || continue
     start_saver 2 || continue
     wait_for_world || fail "backend $backend: no world in the log"
-    shots_for 4
+    shots_for 6
     xdotool key space
     expect_close "backend $backend, one world" key
     line=$(log_text | grep '^saver: one swarm across ')
