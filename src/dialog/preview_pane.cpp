@@ -91,8 +91,7 @@ void PreviewPane::begin() {
     if (!started_) {
         // The dialog paints first; the scheduler's calibration comes after.
         UpdateWindow(dialog_);
-        Settings lowPower = previewSettings(values_());
-        run_ = createScheduler(lowPower);
+        run_ = createScheduler(previewSettings(values_()));  // on the Low Power profile
         started_ = true;
     }
     if (!surface_) restart();
@@ -124,9 +123,10 @@ void PreviewPane::restart() {
 
 void PreviewPane::stop() {
     if (!surface_) return;
-    if (window_) KillTimer(window_, failureTimerId);
+    KillTimer(window_, failureTimerId);
     surface_.reset();  // joins the render thread
     logLine(L"config: preview stopped");
+    InvalidateRect(window_, nullptr, FALSE);  // black while it rests, not a frozen frame
 }
 
 void PreviewPane::checkFailure() {
@@ -134,7 +134,6 @@ void PreviewPane::checkFailure() {
     stop();
     unavailable_ = true;
     logLine(L"config: preview unavailable: no presenter could draw into the pane");
-    InvalidateRect(window_, nullptr, FALSE);
 }
 
 // Black while no swarm draws; the render thread draws the rest.
