@@ -203,7 +203,7 @@ void benchGdi() {
         if (!s.presenter->init(window.get(), width, height, false)) return;
         const Framebuffer& fb = s.engine.framebuffer();
         const std::string tag = "full-scale-" + std::to_string(scale);
-        cases.push_back({"gdi", tag, [&s] { s.presenter->present(s.engine, {}, true); }, "", {}});
+        cases.push_back({"gdi", tag, [&s] { s.presenter->present(s.engine, s.engine.layout(), {}, true); }, "", {}});
         cases.push_back({"gdi", tag + "-reference",
                          [&s, &window, fb = DirtyRect{0, 0, fb.width(), fb.height()}] {
                              s.reference.show(window.get(), s.engine, fb, true);
@@ -211,9 +211,9 @@ void benchGdi() {
                          "", {}});
     }
     Scaled& plain = *scaled.front();
-    plain.presenter->present(plain.engine, {}, true);
+    plain.presenter->present(plain.engine, plain.engine.layout(), {}, true);
     plain.rect = typicalRect(plain.engine);
-    cases.push_back({"gdi", "rect", [&plain] { plain.presenter->present(plain.engine, plain.rect, false); },
+    cases.push_back({"gdi", "rect", [&plain] { plain.presenter->present(plain.engine, plain.engine.layout(), plain.rect, false); },
                      rectNote(plain.rect), {}});
     cases.push_back({"gdi", "rect-reference",
                      [&plain, &window] { plain.reference.show(window.get(), plain.engine, plain.rect, false); },
@@ -284,13 +284,13 @@ void benchD3D11() {
     configure(engine, 1);
     auto presenter = createD3D11Presenter();
     if (!reference.ready() || !presenter->init(window.get(), width, height, false)) return;
-    presenter->present(engine, {}, true);
+    presenter->present(engine, engine.layout(), {}, true);
     const DirtyRect rect = typicalRect(engine);
     std::vector<Case> cases;
     cases.push_back({"d3d11", "clear-present", [&] { reference.step(); }, "", {}});
-    cases.push_back({"d3d11", "empty", [&] { presenter->present(engine, {}, false); }, "", {}});
-    cases.push_back({"d3d11", "full", [&] { presenter->present(engine, {}, true); }, "", {}});
-    cases.push_back({"d3d11", "rect", [&] { presenter->present(engine, rect, false); }, rectNote(rect), {}});
+    cases.push_back({"d3d11", "empty", [&] { presenter->present(engine, engine.layout(), {}, false); }, "", {}});
+    cases.push_back({"d3d11", "full", [&] { presenter->present(engine, engine.layout(), {}, true); }, "", {}});
+    cases.push_back({"d3d11", "rect", [&] { presenter->present(engine, engine.layout(), rect, false); }, rectNote(rect), {}});
     measure(cases, 7, 0.4);
 }
 

@@ -106,7 +106,8 @@ Var moving           # 1 when that copy is in another folder than the one instal
     ${EndIf}
 !macroend
 
-# The saver's file first: when it cannot be written nothing else changes.
+# The saver's files first: a running saver, whose file can be neither
+# replaced nor moved, stops the install before anything else changes.
 Section "${PRODUCT} screen saver (required)" SecFiles
     SectionIn RO
     # Decided before anything changes, by what the paths refer to.

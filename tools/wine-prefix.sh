@@ -98,17 +98,27 @@ qm_display_up() {
     return 1
 }
 
-# qm_two_monitors: after qm_display_up 3200x1080 and qm_prefix_up, splits the
-# screen into a 1920x1080 primary monitor and a 1280x1024 one to its right.
+# qm_two_monitors [PRIMARY SECOND]: after qm_display_up and qm_prefix_up,
+# splits the screen into two monitors given as WxH+X+Y, by default a
+# 1920x1080 primary and a 1280x1024 one to its right (qm_display_up 3200x1080).
 # Wine reads monitors when its server starts, so the prefix is restarted.
 qm_two_monitors() {
-    xrandr --setmonitor Q1 1920/508x1080/286+0+0 screen >/dev/null &&
-        xrandr --setmonitor Q2 1280/339x1024/271+1920+0 none >/dev/null || return 1
+    local primary="${1:-1920x1080+0+0}" second="${2:-1280x1024+1920+0}"
+    xrandr --setmonitor Q1 "$(qm_xrandr_geometry "$primary")" screen >/dev/null &&
+        xrandr --setmonitor Q2 "$(qm_xrandr_geometry "$second")" none >/dev/null || return 1
     qm_retry wine reg add 'HKCU\Software\Wine\X11 Driver' /v UseXRandR /t REG_SZ /d N /f >/dev/null 2>&1 || return 1
     wineserver -k >/dev/null 2>&1
     wineserver -w >/dev/null 2>&1
     wineserver -p </dev/null >/dev/null 2>&1
     wineboot </dev/null >/dev/null 2>&1
+}
+
+# WxH+X+Y as xrandr's monitor geometry, with the millimetres of 96 DPI.
+qm_xrandr_geometry() {
+    local w h rest
+    w=${1%%x*} rest=${1#*x}
+    h=${rest%%+*} rest=${rest#*+}
+    echo "$w/$(((w * 254 + 480) / 960))x$h/$(((h * 254 + 480) / 960))+$rest"
 }
 
 qm_display_down() {

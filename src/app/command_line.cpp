@@ -14,8 +14,8 @@ const wchar_t* const usageText =
     L"  /watch[:monitor] [/fullscreen]  watch now\n"
     L"  /benchmark [/quick] [/out:file]\n"
     L"  /diagnostics [/out:file]\n"
-    L"  /capture:file.png [/ticks:N] [/size:WxH]\n"
-    L"  /capture:file.gif [/ticks:N] [/size:WxH]";
+    L"  /capture:file.png [/ticks:N] [/size:WxH] [/span]\n"
+    L"  /capture:file.gif [/ticks:N] [/size:WxH] [/span]";
 
 Switch splitSwitch(std::wstring_view argument) {
     if (!argument.empty() && (argument.front() == L'/' || argument.front() == L'-')) argument.remove_prefix(1);
@@ -83,6 +83,8 @@ void applySubOption(CommandLine& line, const Switch& option) {
         line.quick = true;
     } else if (name == L"cpu") {
         line.cpuOnly = true;
+    } else if (name == L"span") {
+        line.span = true;
     } else if (name == L"out") {
         line.outputPath = option.value;
     } else if (name == L"monitor") {

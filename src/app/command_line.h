@@ -29,6 +29,7 @@ struct CommandLine {
     bool pending = false;
     bool quick = false;
     bool cpuOnly = false;
+    bool span = false;  // /capture: the world of one swarm across all monitors
     std::wstring outputPath;
     std::wstring capturePath;
     int32_t ticks = 600;

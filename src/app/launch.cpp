@@ -32,7 +32,7 @@ int runLaunchMode(const CommandLine& commandLine) {
             return showUsage(commandLine);
         case LaunchMode::Capture:
             return runCapture({commandLine.capturePath, commandLine.ticks, commandLine.width, commandLine.height,
-                               commandLine.pending});
+                               commandLine.pending, commandLine.span});
         case LaunchMode::Saver:
             return runSaver({commandLine.pending});
         case LaunchMode::Preview:

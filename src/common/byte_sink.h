@@ -18,6 +18,8 @@ class StagedSink : public ByteSink {
 public:
     // True only when every byte was kept and now stands under its final name.
     virtual bool commit() = 0;
+    // Why the bytes could not be kept, a system error code; 0 while they were.
+    virtual uint32_t error() const = 0;
 };
 
 }  // namespace quillmoor

@@ -19,12 +19,11 @@ public:
     StagedFile(const StagedFile&) = delete;
     StagedFile& operator=(const StagedFile&) = delete;
 
-    // False when the temporary file could not be created.
+    // False when the temporary file could not be created; error() says why.
     bool isOpen() const { return bool(file_); }
     bool write(const uint8_t* data, size_t size) override;
     bool commit() override;
-    // Why the file failed, a system error code; 0 while it has not.
-    uint32_t error() const { return error_; }
+    uint32_t error() const override { return error_; }
 
 private:
     bool flush();

@@ -15,7 +15,7 @@ void showError(const DialogState& state, const wchar_t* text) {
 }
 
 void enableApply(const DialogState& state, bool enabled) {
-    EnableWindow(GetDlgItem(state.dialog, IDC_APPLY), enabled ? TRUE : FALSE);
+    enableControl(state, GetDlgItem(state.dialog, IDC_APPLY), enabled, GetDlgItem(state.dialog, IDOK));
 }
 
 const wchar_t* const saveFailedText = L"The settings could not be saved to the registry.";

@@ -33,4 +33,9 @@ extern DialogState* dialogState;
 // A control of any page by its id (ids tell their page: 1100s on the first).
 HWND pageControl(const DialogState& state, int id);
 
+// A disabled window cannot keep the keyboard focus, and a dialog whose focus
+// went with it no longer answers Tab, Ctrl+Tab or Esc: a focused control
+// hands the focus to `heir` (null: the next tab stop) before it is disabled.
+void enableControl(const DialogState& state, HWND control, bool enabled, HWND heir = nullptr);
+
 }  // namespace quillmoor

@@ -2,17 +2,43 @@
 
 #include "engine/engine.h"
 #include "layout/display_layout.h"
+#include "layout/span_world.h"
 #include "sched/power_plan.h"
+
+#include <optional>
 
 namespace quillmoor {
 
 namespace {
 
+constexpr wchar_t pixelNote[] =
+    L"Lines are never stretched or smoothed: one logical pixel = scale \u00D7 scale screen pixels.";
+
 std::wstring widened(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+// MonitorMode 3: the one world in place of the monitors' own lines; empty
+// when there is none, and the monitors then get a swarm each.
+std::wstring spanInfoText(const Settings& settings, const std::vector<MonitorInfo>& monitors) {
+    const std::optional<SpanWorld> world = spanWorldOf(monitors, settings);
+    if (!world) return {};
+    const DisplayLayout engine = computeLayout(world->width, world->height, 96, false, spanEngineSettings(settings));
+    std::wstring text = L"One swarm across " + std::to_wstring(monitors.size()) + L" monitors: " +
+                        std::to_wstring(world->width) + L"\u00D7" + std::to_wstring(world->height) + L" logical at " +
+                        std::to_wstring(world->scale) + L"\u00D7, " +
+                        std::to_wstring(effectiveBees(spanEngineSettings(settings), engine)) + L" bees\r\n";
+    if (settings.DisplayMode == 1)
+        text += L"Historical mode takes the Adaptive rules across the monitors: a fixed logical size would be a "
+                L"small picture on one of them.\r\n";
+    return text;
+}
 
 }  // namespace
 
 std::wstring displayInfoText(const Settings& settings, const std::vector<MonitorInfo>& monitors) {
+    if (settings.MonitorMode == spanMonitorMode) {
+        const std::wstring span = spanInfoText(settings, monitors);
+        if (!span.empty()) return span + pixelNote;
+    }
     std::wstring text;
     for (const MonitorInfo& monitor : monitors) {
         const int32_t width = monitor.width();
@@ -25,7 +51,7 @@ std::wstring displayInfoText(const Settings& settings, const std::vector<Monitor
         if (layout.offsetX != 0 || layout.offsetY != 0) text += L", black borders";
         text += L"\r\n";
     }
-    text += L"Lines are never stretched or smoothed: one logical pixel = scale \u00D7 scale screen pixels.";
+    text += pixelNote;
     return text;
 }
 

@@ -51,7 +51,8 @@ const std::vector<std::wstring>& choiceItems(int controlId) {
         return labels;
     }();
     static const std::vector<std::wstring> monitorModes = {L"All monitors (independent swarms)",
-                                                           L"Primary monitor only", L"Selected monitor"};
+                                                           L"Primary monitor only", L"Selected monitor",
+                                                           L"All monitors (one swarm across them)"};
     static const std::vector<std::wstring> densities = {
         L"Fixed \u2014 historical bee count", L"Proportional to screen area (relative to 1152 \u00D7 900)"};
     static const std::vector<std::wstring> backends = {L"Automatic (Direct3D 11, GDI fallback)", L"Direct3D 11",
@@ -130,7 +131,7 @@ const wchar_t* animationNote() {
 const wchar_t* coloursNote() {
     return L"1992 Historical = xlock's 64-hue ramp, one colour per tick for the whole swarm (xswarm: white). "
            L"Remembered RGB = pure red, green and blue in turn \u2014 a reconstruction of a recollection, not a "
-           L"1992 program. Editing any colour switches to Custom.";
+           L"1992 program. Editing any colour switches to Custom, which holds 64 colours at most.";
 }
 
 const wchar_t* attributionText() {

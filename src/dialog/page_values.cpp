@@ -5,8 +5,8 @@
 #include "dialog/control_ids.h"
 #include "dialog/number_text.h"
 #include "dialog/page_texts.h"
+#include "dialog/palette_edit.h"
 #include "raster/palette.h"
-#include "settings/colour_text.h"
 
 namespace quillmoor {
 
@@ -145,6 +145,7 @@ std::vector<ControlEnable> controlEnables(const Settings& s, bool randomSeedChec
                                       {IDC_TICKS_PER_STEP, custom},
                                       {IDC_TICKS_PER_STEP_SPIN, custom},
                                       {IDC_PALETTE_REVERSE, custom},
+                                      {IDC_PALETTE_ADD, canAddColour(s)},
                                       {IDC_RGB_HOLD, rgb},
                                       {IDC_RGB_HOLD_SPIN, rgb},
                                       {IDC_HISTORICAL_SIZE, s.DisplayMode == 1},
@@ -153,6 +154,10 @@ std::vector<ControlEnable> controlEnables(const Settings& s, bool randomSeedChec
                                       {IDC_MANUAL_WORKERS_SPIN, manual},
                                   });
     return enables;
+}
+
+bool startsAnAction(int id) {
+    return id == IDC_RUN_BENCHMARK || id == IDC_RESET_ALL || id == IDC_OPEN_LOG_FOLDER || id == IDC_DIAGNOSTICS;
 }
 
 std::vector<NumberRange> numberRanges(int32_t logicalProcessors) {
@@ -180,10 +185,6 @@ std::vector<uint32_t> paletteEntries(const Settings& settings) {
     const Palette palette = buildPalette(settings, settings.Variant != 0);
     if (palette.rampCount == 0) return {palette.colours[1]};
     return {palette.colours.begin() + 2, palette.colours.begin() + 2 + palette.rampCount};
-}
-
-std::wstring paletteEntryText(size_t index, uint32_t colour) {
-    return std::to_wstring(index + 1) + L"   " + formatColour(colour);
 }
 
 std::wstring adjustmentMessage(const std::vector<std::wstring>& messages) {

@@ -42,8 +42,11 @@ struct ControlEnable {
     bool enabled;
 };
 // The dependent controls' states: the seed and drift controls follow their
-// check boxes, the others the settings.
+// check boxes, the others the settings; Add only while the palette has room.
 std::vector<ControlEnable> controlEnables(const Settings& settings, bool randomSeedChecked, bool driftChecked);
+
+// The page buttons that start something or ask first: pressing them is not an edit.
+bool startsAnAction(int controlId);
 
 struct NumberRange {
     int edit;
@@ -59,8 +62,6 @@ std::vector<NumberRange> numberRanges(int32_t logicalProcessors);
 // The colours the palette list shows: the bee ramp of the palette the
 // settings build, or its wasp colour alone when it has no ramp.
 std::vector<uint32_t> paletteEntries(const Settings& settings);
-// A palette list item: its 1-based number, three blanks and the colour.
-std::wstring paletteEntryText(size_t index, uint32_t colour);
 
 // The box shown when validation adjusted values: the sentence, an empty line
 // and one bulleted line per message.

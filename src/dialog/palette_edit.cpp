@@ -36,6 +36,10 @@ Settings restoreHistoricalColours(const Settings& settings) {
     return restored;
 }
 
+bool canAddColour(const Settings& settings) {
+    return convertToCustom(settings).CustomPalette.size() < maxEditedColours;
+}
+
 namespace {
 
 bool isEntry(int32_t selection, size_t count) { return selection >= 0 && size_t(selection) < count; }

@@ -19,6 +19,9 @@ enum class PaletteOperation { Add, Edit, Remove, MoveUp, MoveDown };
 Settings convertToCustom(const Settings& settings);
 // The historical colours, with every colour field at its default.
 Settings restoreHistoricalColours(const Settings& settings);
+// Whether Add has room: the palette shown, once custom, holds fewer than
+// the editor's maximum.
+bool canAddColour(const Settings& settings);
 
 // The colour the chooser opens at for the operation on entry `selection`
 // (-1: none), or nothing when the operation opens no chooser.

@@ -2,6 +2,10 @@
 
 #include <commdlg.h>
 
+#include <algorithm>
+#include <string>
+#include <string_view>
+
 #include "dialog/control_ids.h"
 #include "dialog/dialog_actions.h"
 #include "dialog/palette_edit.h"
@@ -63,6 +67,8 @@ PaletteOperation operationOf(int id) {
 
 void editList(DialogState& state, PaletteOperation operation) {
     readControls(state);
+    // Add on a full palette does nothing, so it converts nothing either.
+    if (operation == PaletteOperation::Add && !canAddColour(state.current)) return;
     switchToCustom(state);
     const int32_t selection = listSelection(state);
     std::optional<uint32_t> chosen;
@@ -84,6 +90,17 @@ void chooseFieldColour(DialogState& state, uint32_t Settings::*field) {
     if (chooseColour(state, colourPage(state), state.current.*field)) markEdited(state);
     refreshPaletteList(state);
     updateEnables(state);
+}
+
+// Room for any number of that many digits in the DC's font.
+int numberColumnWidth(HDC dc, size_t digits) {
+    int widest = 0;
+    for (const wchar_t digit : std::wstring_view(L"0123456789")) {
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, &digit, 1, &extent);
+        widest = std::max(widest, int(extent.cx));
+    }
+    return widest * int(digits);
 }
 
 }  // namespace
@@ -110,12 +127,23 @@ void drawPaletteItem(const DRAWITEMSTRUCT& item) {
     }
     FrameRect(dc, &swatch, GetSysColorBrush(COLOR_WINDOWTEXT));
 
-    const std::wstring text = paletteEntryText(item.itemID, colour);
-    RECT textArea = item.rcItem;
-    textArea.left = swatch.right + 6;
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-    DrawTextW(dc, text.c_str(), int(text.size()), &textArea, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    constexpr UINT line = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
+    // The number right-aligned in a column that holds the list's largest, so
+    // that the codes line up whatever the number's width.
+    const auto count = size_t(SendMessageW(item.hwndItem, LB_GETCOUNT, 0, 0));
+    RECT numberArea = item.rcItem;
+    numberArea.left = swatch.right + 6;
+    numberArea.right = numberArea.left + numberColumnWidth(dc, std::to_wstring(std::max<size_t>(count, 1)).size());
+    const std::wstring number = std::to_wstring(item.itemID + 1);
+    DrawTextW(dc, number.c_str(), int(number.size()), &numberArea, line | DT_RIGHT);
+    SIZE gap{};
+    GetTextExtentPoint32W(dc, L"   ", 3, &gap);
+    RECT codeArea = item.rcItem;
+    codeArea.left = numberArea.right + gap.cx;
+    const std::wstring code = formatColour(colour);
+    DrawTextW(dc, code.c_str(), int(code.size()), &codeArea, line);
     if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &item.rcItem);
 }
 
@@ -140,7 +168,9 @@ bool onPaletteCommand(DialogState& state, int id, int code) {
         case IDC_PALETTE_CYCLE:
         case IDC_PALETTE_REVERSE:
         case IDC_TICKS_PER_STEP:
-            // The conversion first: the click just made is what is read.
+            // Typed values (the RGB hold) count in the conversion; the click
+            // just made is read after it, once the preset is Custom.
+            readControls(state);
             switchToCustom(state);
             readControls(state);
             updateEnables(state);

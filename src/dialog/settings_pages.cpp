@@ -3,6 +3,8 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <algorithm>
+
 #include "common/folders.h"
 #include "common/launch_self.h"
 #include "dialog/control_ids.h"
@@ -23,6 +25,12 @@ HWND pageControl(const DialogState& state, int id) {
     const int page = id / 100 - 11;
     if (page < 0 || page >= pageCount || !state.pages[size_t(page)]) return nullptr;
     return GetDlgItem(state.pages[size_t(page)], id);
+}
+
+void enableControl(const DialogState& state, HWND control, bool enabled, HWND heir) {
+    if (!enabled && control && GetFocus() == control)
+        SendMessageW(state.dialog, WM_NEXTDLGCTL, heir ? WPARAM(heir) : 0, heir ? TRUE : FALSE);
+    EnableWindow(control, enabled ? TRUE : FALSE);
 }
 
 namespace {
@@ -114,21 +122,23 @@ void onVariantChanged(DialogState& state) {
     updateEnables(state);
 }
 
+// The cycle box shows the newly chosen preset's cycling, from the stored
+// fields: read back while the box still showed the previous preset, it would
+// hand that preset's cycling to Custom.
+void showPresetCycling(DialogState& state) {
+    Settings chosen = state.current;
+    chosen.ColorPreset = std::max(0, int32_t(send(state, IDC_COLOUR_PRESET, CB_GETCURSEL)));
+    const bool cycle = buildPalette(chosen, chosen.Variant != 0).cycle;
+    quietly(state, [&] { send(state, IDC_PALETTE_CYCLE, BM_SETCHECK, cycle ? BST_CHECKED : BST_UNCHECKED); });
+}
+
 void onSettingChanged(DialogState& state, int id) {
+    if (id == IDC_COLOUR_PRESET) showPresetCycling(state);
     readControls(state);
-    if (id == IDC_COLOUR_PRESET) {
-        const bool cycle = buildPalette(state.current, state.current.Variant != 0).cycle;
-        quietly(state, [&] { send(state, IDC_PALETTE_CYCLE, BM_SETCHECK, cycle ? BST_CHECKED : BST_UNCHECKED); });
-        refreshPaletteList(state);
-    }
+    if (id == IDC_COLOUR_PRESET) refreshPaletteList(state);
     updateEnables(state);
     updateDisplayInfo(state);
     updateHardwareInfo(state);
-}
-
-// Buttons that start something or ask first: pressing them is not an edit.
-bool isAction(int id) {
-    return id == IDC_RUN_BENCHMARK || id == IDC_RESET_ALL || id == IDC_OPEN_LOG_FOLDER || id == IDC_DIAGNOSTICS;
 }
 
 void actOnCommand(DialogState& state, int id, int code) {
@@ -140,7 +150,7 @@ void actOnCommand(DialogState& state, int id, int code) {
     const bool selected = code == CBN_SELCHANGE;
     const bool typed = code == EN_CHANGE;
     if (!clicked && !selected && !typed) return;
-    if (!isAction(id)) markEdited(state);
+    if (!startsAnAction(id)) markEdited(state);
     if (onPaletteCommand(state, id, code)) return;
 
     switch (id) {
@@ -288,7 +298,7 @@ void readControls(DialogState& state) { readControlValues(state.current, PageCon
 void updateEnables(DialogState& state) {
     for (const ControlEnable& enable :
          controlEnables(state.current, isChecked(state, IDC_RANDOM_SEED), isChecked(state, IDC_DRIFT)))
-        if (const HWND control = pageControl(state, enable.id)) EnableWindow(control, enable.enabled ? TRUE : FALSE);
+        if (const HWND control = pageControl(state, enable.id)) enableControl(state, control, enable.enabled);
 }
 
 void updateDisplayInfo(DialogState& state) {

@@ -111,33 +111,33 @@ DirtyRect Engine::tick(const std::optional<WaspPosition>& position) {
     if (swarm_.count() == 0) return {};  // never configured: no swarm to step
     const double t0 = platform::nowMicroseconds();
     const int32_t simulationThreads = simulationTuner_.threadsForTick();
+    const int32_t drawingThreads = std::min(std::max(1, framebuffer_.height() / 16), drawingTuner_.threadsForTick());
     const BeeKernelFn kernel = beeKernelFunction(scheduler_ ? scheduler_->beeKernelId() : 1);
     WorkerPool* pool = scheduler_ ? scheduler_->pool() : nullptr;
-    // A parallel step finds the bees' bounds on the way, which spares the
-    // drawing a pass over every bee.
-    const bool parallelStep = simulationThreads > 1 && pool;
+    const bool parallelDraw = drawingThreads > 1 && pool;
+    // The step finds the bees' bounds on the way, while its bees are in the
+    // cache, when it runs in parallel or the drawing needs them: that spares
+    // the drawing a pass over every bee, and a parallel one a fork.
+    const bool findBounds = pool && (simulationThreads > 1 || parallelDraw);
     SegmentBounds beeBounds;
-    if (parallelStep)
+    if (findBounds)
         beeBounds = stepSwarmFindingBounds(swarm_, kernel, *pool, simulationThreads, position, chunkBounds_);
     else
         stepSwarm(swarm_, kernel, pool, simulationThreads, position);
     const double t1 = platform::nowMicroseconds();
 
     drawState_.beeIndex = beeColourIndex(drawState_);
-    const int32_t drawingThreads = std::min(std::max(1, framebuffer_.height() / 16), drawingTuner_.threadsForTick());
-    const bool parallelDraw = drawingThreads > 1 && pool;
     const SegmentView segments = swarm_.segments();
     const int32_t width = framebuffer_.width(), height = framebuffer_.height();
     DirtyRect dirty;
     if (parallelDraw)
-        dirty = drawTickParallel(*pool, drawingThreads, framebuffer_, segments, drawState_, drawScratch_,
-                                 parallelStep ? &beeBounds : nullptr);
+        dirty = drawTickParallel(*pool, drawingThreads, framebuffer_, segments, drawState_, drawScratch_, &beeBounds);
     else
         drawTick(framebuffer_, segments, drawState_, 0, height);
     const double t2 = platform::nowMicroseconds();
     // The parallel drawing has computed the rectangle already; otherwise it costs a pass over every bee.
     if (!parallelDraw)
-        dirty = parallelStep ? tickDirtyRect(segments, beeBounds, width, height) : tickDirtyRect(segments, width, height);
+        dirty = findBounds ? tickDirtyRect(segments, beeBounds, width, height) : tickDirtyRect(segments, width, height);
     swarm_.finishTick();
 
     simulationTuner_.recordTick(simulationThreads, t1 - t0);

@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <cwctype>
 #include <exception>
+#include <optional>
 #include <string_view>
 
 #include "common/error_output.h"
 #include "common/staged_file_win.h"
 #include "engine/engine.h"
+#include "layout/span_world.h"
+#include "present/monitors_win.h"
 #include "present/frame_png.h"
 #include "record/gif_recording.h"
 #include "raster/expand_kernels.h"
@@ -46,15 +49,40 @@ uint32_t recordGif(Engine& engine, const CaptureOptions& options) {
     return file.error() != 0 ? file.error() : ERROR_WRITE_FAULT;
 }
 
+struct CaptureSize {
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+// The logical size of the world that the saver would spread over the
+// current monitors, as its engine is configured; nothing without one.
+std::optional<CaptureSize> spanWorldSize(const CaptureOptions& options, const Settings& settings) {
+    if (options.width > 0 && options.height > 0) return CaptureSize{options.width, options.height};
+    const std::optional<SpanWorld> world = spanWorldOf(enumerateMonitors(), settings);
+    if (!world) return std::nullopt;
+    return CaptureSize{world->width, world->height};
+}
+
+// Told apart from the file's own failures: nothing was written because
+// there was no world to render.
+constexpr uint32_t noSpanWorld = 0xFFFFFFFF;
+
 uint32_t renderAndWrite(const CaptureOptions& options) {
-    const Settings settings = loadSettings(options.pending);
-    const int32_t width = options.width > 0 ? options.width : historicalWidth;
-    const int32_t height = options.height > 0 ? options.height : historicalHeight;
+    const Settings loaded = loadSettings(options.pending);
+    CaptureSize size{options.width > 0 ? options.width : historicalWidth,
+                     options.height > 0 ? options.height : historicalHeight};
+    Settings settings = loaded;
+    if (options.span) {
+        const std::optional<CaptureSize> world = spanWorldSize(options, loaded);
+        if (!world) return noSpanWorld;
+        size = *world;
+        settings = spanEngineSettings(loaded);
+    }
 
     // No scheduler: everything on this thread, so the frame depends on the
     // settings, the size, the seed and the tick count alone.
     Engine engine;
-    engine.configure(settings, width, height, 96, false, settings.Seed);
+    engine.configure(settings, size.width, size.height, 96, false, settings.Seed);
     if (isGifPath(options.path)) return recordGif(engine, options);
     engine.runTicks(options.ticks);
 
@@ -81,7 +109,12 @@ int runCapture(const CaptureOptions& options) {
         error = ERROR_NOT_ENOUGH_MEMORY;
     }
     if (error == ERROR_SUCCESS) return 0;
-    reportFileFailure(L"capture", options.path, error);
+    if (error == noSpanWorld) {
+        writeErrorLine(L"capture: no world across the monitors (none can be described, or the desktop is too large "
+                       L"even at scale 16); " + options.path + L" was not written");
+    } else {
+        reportFileFailure(L"capture", options.path, error);
+    }
     return 2;
 }
 

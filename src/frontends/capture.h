@@ -10,6 +10,9 @@ struct CaptureOptions {
     int32_t width = 0;  // 0: the historical size
     int32_t height = 0;
     bool pending = false;
+    // The world that MonitorMode 3 makes on the current monitors, or with a
+    // width and height a world of that size.
+    bool span = false;
 };
 
 // Renders the requested ticks headless and writes the last frame as a PNG:

@@ -12,6 +12,9 @@ class SaverMonitorSurface final : public MonitorSurface {
 public:
     SaverMonitorSurface(HWND window, const Settings& settings, uint32_t seed, const Scheduler* scheduler, int32_t index)
         : surface_(window, SurfaceKind::SaverSurface, settings, seed, scheduler, index) {}
+    SaverMonitorSurface(const std::vector<SpanWindow>& windows, const Settings& settings, uint32_t seed,
+                        const Scheduler* scheduler, int32_t index)
+        : surface_(windows, settings, seed, scheduler, index) {}
     void start() override { surface_.start(); }
     void requestStop() override { surface_.requestStop(); }
     HANDLE threadHandle() const override { return surface_.threadHandle(); }
@@ -24,10 +27,16 @@ private:
 }  // namespace
 
 int runSaver(const SaverOptions& options) {
-    return runSaverWith(options, [](HWND window, const Settings& settings, uint32_t seed,
-                                        const Scheduler* scheduler, int32_t index) -> std::unique_ptr<MonitorSurface> {
-        return std::make_unique<SaverMonitorSurface>(window, settings, seed, scheduler, index);
-    });
+    return runSaverWith(
+        options,
+        [](HWND window, const Settings& settings, uint32_t seed, const Scheduler* scheduler,
+           int32_t index) -> std::unique_ptr<MonitorSurface> {
+            return std::make_unique<SaverMonitorSurface>(window, settings, seed, scheduler, index);
+        },
+        [](const std::vector<SpanWindow>& windows, const Settings& settings, uint32_t seed, const Scheduler* scheduler,
+           int32_t index) -> std::unique_ptr<MonitorSurface> {
+            return std::make_unique<SaverMonitorSurface>(windows, settings, seed, scheduler, index);
+        });
 }
 
 }  // namespace quillmoor

@@ -3,6 +3,7 @@
 #include <wtsapi32.h>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -33,7 +34,8 @@ constexpr UINT failureCheckMs = 1000;
 
 struct SaverWindow {
     HWND window = nullptr;
-    std::unique_ptr<MonitorSurface> surface;  // null on a black monitor
+    std::unique_ptr<MonitorSurface> surface;  // null on a black monitor and on all but the first of a world's
+    bool drawn = false;                       // a render thread draws it
 };
 
 // The windows built together, in monitor order. The session registration
@@ -47,6 +49,7 @@ struct SaverState {
     Settings settings;
     SchedulerRun scheduler;
     MonitorSurfaceMaker makeSurface;
+    SpanSurfaceMaker makeSpanSurface;
     SaverWindowSet current;
     SaverInputState input;
     bool closing = false;
@@ -99,7 +102,7 @@ bool hasSurface(HWND window) {
     if (!saver) return false;
     const auto& windows = saver->current.windows;
     return std::any_of(windows.begin(), windows.end(),
-                       [window](const SaverWindow& w) { return w.window == window && w.surface; });
+                       [window](const SaverWindow& w) { return w.window == window && w.drawn; });
 }
 
 void paintWindow(HWND window) {
@@ -190,24 +193,57 @@ std::unique_ptr<MonitorSurface> startMonitorSurface(const SaverState& state, HWN
     return surface;
 }
 
+// MonitorMode 3's world, or nothing for the other modes and when the
+// desktop is too large for one (the monitors then get a swarm each).
+std::optional<SpanWorld> saverSpanWorld(const SaverState& state, const std::vector<MonitorInfo>& all) {
+    if (state.settings.MonitorMode != spanMonitorMode || !state.makeSpanSurface || all.empty()) return std::nullopt;
+    std::optional<SpanWorld> world = spanWorldOf(all, state.settings);
+    if (!world) logLine(L"saver: the desktop is too large for one swarm across the monitors; a swarm on each instead");
+    return world;
+}
+
+// One surface draws every window of the world; the first window holds it.
+void startSpanSurface(const SaverState& state, const SpanWorld& world, SaverWindowSet& set,
+                      const std::vector<SpanWindow>& views) {
+    logLine(L"saver: one swarm across %d monitors: world %dx%d at scale %d (bounding box %d,%d-%d,%d)",
+            int(views.size()), world.width, world.height, world.scale, world.bounds.left, world.bounds.top,
+            world.bounds.right, world.bounds.bottom);
+    if (views.empty()) return;
+    std::unique_ptr<MonitorSurface> surface =
+        state.makeSpanSurface(views, state.settings, surfaceSeed(0, state.settings.RandomSeed, state.settings.Seed),
+                              state.scheduler.scheduler.get(), 0);
+    const bool started = startRenderThread([&surface] { surface->start(); }, 0);
+    for (SaverWindow& w : set.windows) w.drawn = started;
+    if (started) set.windows.front().surface = std::move(surface);
+}
+
 SaverWindowSet buildSaverWindows(const SaverState& state) {
     SaverWindowSet set;
     const std::vector<MonitorInfo> all = enumerateMonitors();
     const std::vector<MonitorInfo> chosen = selectMonitors(state.settings, all);
+    const std::optional<SpanWorld> world = saverSpanWorld(state, all);
+    std::vector<SpanWindow> views;
     int32_t animatedCount = 0;
-    for (const MonitorInfo& monitor : all) {
+    for (size_t i = 0; i < all.size(); ++i) {
+        const MonitorInfo& monitor = all[i];
         const bool animated = std::any_of(chosen.begin(), chosen.end(),
                                           [&monitor](const MonitorInfo& m) { return m.handle == monitor.handle; });
         HWND window = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, saverClassName, L"Quillmoor",
                                       WS_POPUP | WS_VISIBLE, monitor.rect.left, monitor.rect.top, monitor.width(),
                                       monitor.height(), nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
         if (!window) continue;
-        SaverWindow entry{window, nullptr};
-        if (animated) entry.surface = startMonitorSurface(state, window, animatedCount++);
+        SaverWindow entry{window, nullptr, false};
+        if (world) {
+            views.push_back({window, world->parts[i].layout});
+        } else if (animated) {
+            entry.surface = startMonitorSurface(state, window, animatedCount++);
+            entry.drawn = entry.surface != nullptr;
+        }
         set.windows.push_back(std::move(entry));
         logLine(L"saver: monitor %s %dx%d at %d,%d %s", describeMonitor(monitor).c_str(), monitor.width(),
                 monitor.height(), monitor.rect.left, monitor.rect.top, animated ? L"animated" : L"black");
     }
+    if (world) startSpanSurface(state, *world, set, views);
     if (!set.windows.empty()) {
         HWND first = set.windows.front().window;
         SetForegroundWindow(first);
@@ -261,7 +297,8 @@ bool everySurfaceFailed(const SaverWindowSet& set) {
 
 }  // namespace
 
-int runSaverWith(const SaverOptions& options, const MonitorSurfaceMaker& makeSurface) {
+int runSaverWith(const SaverOptions& options, const MonitorSurfaceMaker& makeSurface,
+                 const SpanSurfaceMaker& makeSpanSurface) {
     SetLastError(ERROR_SUCCESS);
     UniqueHandle mutex(CreateMutexW(nullptr, TRUE, L"Local\\Quillmoor.Saver"));
     if (GetLastError() == ERROR_ALREADY_EXISTS) return 0;  // a saver already runs in this session
@@ -272,6 +309,7 @@ int runSaverWith(const SaverOptions& options, const MonitorSurfaceMaker& makeSur
     logLine(L"saver: start, %s", describeSettings(state.settings).c_str());
     state.scheduler = createScheduler(state.settings);
     state.makeSurface = makeSurface;
+    state.makeSpanSurface = makeSpanSurface;
     registerSwarmWindowClass(saverClassName, saverWindowProc);
     saver = &state;
     restartInputRule(state);

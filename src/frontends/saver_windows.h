@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "frontends/saver.h"
+#include "present/surface.h"
 #include "settings/settings.h"
 
 namespace quillmoor {
@@ -28,7 +30,13 @@ public:
 
 using MonitorSurfaceMaker = std::function<std::unique_ptr<MonitorSurface>(
     HWND window, const Settings& settings, uint32_t seed, const Scheduler* scheduler, int32_t index)>;
+// One surface for one world across these windows (MonitorMode 3).
+using SpanSurfaceMaker = std::function<std::unique_ptr<MonitorSurface>(
+    const std::vector<SpanWindow>& windows, const Settings& settings, uint32_t seed, const Scheduler* scheduler,
+    int32_t index)>;
 
-int runSaverWith(const SaverOptions& options, const MonitorSurfaceMaker& makeSurface);
+// Without a span maker MonitorMode 3 runs independent swarms.
+int runSaverWith(const SaverOptions& options, const MonitorSurfaceMaker& makeSurface,
+                 const SpanSurfaceMaker& makeSpanSurface = {});
 
 }  // namespace quillmoor

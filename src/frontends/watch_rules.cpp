@@ -4,10 +4,22 @@
 
 namespace quillmoor {
 
-std::wstring watchTitle(const std::wstring& variantLabel, bool mouseWasp) {
+std::wstring watchTitle(const std::wstring& variantLabel, bool mouseWasp, const WatchTitleNotes& notes) {
     std::wstring title = L"Quillmoor \u2014 " + variantLabel + L"   [F11 full screen \u00B7 Esc exit";
     if (mouseWasp) title += L" \u00B7 click: grab wasp (xswarm -p)";
-    return title + L"]";
+    title += L"]";
+    if (notes.recording) title += recordingTitleSuffix;
+    switch (notes.picture) {
+        case PictureNote::Saved:
+            title += L" \u2014 saved " + notes.picturePath.substr(notes.picturePath.find_last_of(L"\\/") + 1);
+            break;
+        case PictureNote::NotSaved:
+            title += L" \u2014 picture not saved";
+            break;
+        case PictureNote::None:
+            break;
+    }
+    return title;
 }
 
 PixelRect framedWatchRect(const PixelRect& workArea) {

@@ -18,8 +18,25 @@ struct PixelRect {
     bool operator==(const PixelRect&) const = default;
 };
 
-// "Quillmoor — <label>   [F11 full screen · Esc exit · click: grab wasp (xswarm -p)]".
-std::wstring watchTitle(const std::wstring& variantLabel, bool mouseWasp);
+// What became of the last picture F12 asked for, shown for a while.
+enum class PictureNote { None, Saved, NotSaved };
+
+// What the title tells beside the swarm: a recording under way, and for two
+// seconds after F12 the picture's fate. picturePath is the picture's full
+// path; the title names only its file.
+struct WatchTitleNotes {
+    bool recording = false;
+    PictureNote picture = PictureNote::None;
+    std::wstring picturePath;
+};
+
+// How long a picture's note stays in the title.
+inline constexpr uint32_t pictureNoteMs = 2000;
+
+// "Quillmoor — <label>   [F11 full screen · Esc exit · click: grab wasp (xswarm -p)]",
+// then " — recording" while recording, then " — saved <file name>" or
+// " — picture not saved".
+std::wstring watchTitle(const std::wstring& variantLabel, bool mouseWasp, const WatchTitleNotes& notes = {});
 
 // 7/10 of the work area in each direction, centred in it.
 PixelRect framedWatchRect(const PixelRect& workArea);

@@ -25,13 +25,22 @@ CaptureTime localCaptureTime() {
 
 void capture(WatchState& state) {
     const std::wstring path = state.captureNames.next(picturesFolder(), localCaptureTime(), fileExists);
-    if (state.view) state.view->requestCapture(path);
+    if (!state.view) return;
+    state.requestedPicture = path;
+    state.view->requestCapture(path);
 }
 
 void showTitle(const WatchState& state, HWND window) {
-    std::wstring title = watchTitle(variantLabel(state.settings.Variant), state.settings.MouseWasp);
-    if (state.view && state.view->recording()) title += recordingTitleSuffix;
-    SetWindowTextW(window, title.c_str());
+    const WatchTitleNotes notes{state.view && state.view->recording(), state.pictureNote, state.requestedPicture};
+    SetWindowTextW(window, watchTitle(variantLabel(state.settings.Variant), state.settings.MouseWasp, notes).c_str());
+}
+
+// For a while the title says whether the picture was written.
+void showPictureNote(WatchState& state, HWND window, PictureNote note) {
+    state.pictureNote = note;
+    if (note != PictureNote::None) SetTimer(window, pictureNoteTimerId, pictureNoteMs, nullptr);
+    else KillTimer(window, pictureNoteTimerId);
+    showTitle(state, window);
 }
 
 void toggleRecording(WatchState& state, HWND window) {
@@ -148,9 +157,13 @@ LRESULT CALLBACK watchWindowProcedure(HWND window, UINT message, WPARAM wParam, 
                 SetCursor(nullptr);
                 KillTimer(window, cursorTimerId);
             }
+            if (wParam == pictureNoteTimerId) showPictureNote(state, window, PictureNote::None);
             return 0;
         case surfaceRecordingEndedMessage:
             showTitle(state, window);
+            return 0;
+        case surfaceCaptureEndedMessage:
+            showPictureNote(state, window, wParam ? PictureNote::Saved : PictureNote::NotSaved);
             return 0;
         case WM_DESTROY:
             // The render thread is waited for after the message loop, with a limit.

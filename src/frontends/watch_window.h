@@ -33,6 +33,7 @@ public:
 inline constexpr wchar_t watchClassName[] = L"QuillmoorWatch";
 inline constexpr UINT_PTR cursorTimerId = 2;
 inline constexpr UINT_PTR powerTimerId = 3;
+inline constexpr UINT_PTR pictureNoteTimerId = 4;
 
 // The one watch window of the process; the window procedure reaches it through
 // the pointer that createWatchWindow publishes.
@@ -48,6 +49,8 @@ struct WatchState {
     bool cursorHidden = false;  // full screen, 2 s without movement
     CaptureNamer captureNames;
     CaptureNamer recordingNames;
+    std::wstring requestedPicture;  // the last F12's file
+    PictureNote pictureNote = PictureNote::None;
 };
 
 // Publishes the state, registers the class and creates the hidden framed

@@ -86,7 +86,8 @@ public:
 
     bool init(WindowHandle window, int32_t width, int32_t height, bool vsync) override;
     bool resize(int32_t width, int32_t height) override;
-    PresentResult present(const Engine& engine, const DirtyRect& dirty, bool full) override;
+    PresentResult present(const Engine& engine, const DisplayLayout& layout, const DirtyRect& dirty,
+                          bool full) override;
     bool waitForVBlank() override;
     const wchar_t* name() const override { return L"Direct3D 11"; }
     double gpuMilliseconds() const override { return gpuMilliseconds_; }
@@ -369,7 +370,8 @@ void D3D11Presenter::uploadPalette(const Palette& palette) {
     paletteVersion_ = palette.paletteVersion;
 }
 
-PresentResult D3D11Presenter::present(const Engine& engine, const DirtyRect& dirty, bool full) {
+PresentResult D3D11Presenter::present(const Engine& engine, const DisplayLayout& layout, const DirtyRect& dirty,
+                                      bool full) {
     // No view: a resize failed, and only a new presenter can recover.
     if (!swapChain_ || !renderTarget_) return PresentResult::Failed;
 
@@ -378,7 +380,7 @@ PresentResult D3D11Presenter::present(const Engine& engine, const DirtyRect& dir
         if (!createFramebufferTexture(fb.width(), fb.height())) return PresentResult::Failed;
         full = true;
     }
-    const ShaderParams params = shaderParams(engine.layout());
+    const ShaderParams params = shaderParams(layout);
     if (!paramsValid_ || params != cachedParams_) {
         cachedParams_ = params;
         context_->UpdateSubresource(params_.get(), 0, nullptr, params.data(), 0, 0);
@@ -386,8 +388,11 @@ PresentResult D3D11Presenter::present(const Engine& engine, const DirtyRect& dir
     }
     if (engine.palette().paletteVersion != paletteVersion_) uploadPalette(engine.palette());
 
-    // A rectangle beyond the framebuffer would read outside it and make an invalid box.
-    const DirtyRect upload = full ? DirtyRect{0, 0, fb.width(), fb.height()} : clipToImage(dirty, fb.width(), fb.height());
+    // A rectangle beyond the framebuffer would read outside it and make an
+    // invalid box; what the window does not show is not needed.
+    const DirtyRect visible = clipToImage(visibleLogical(layout), fb.width(), fb.height());
+    const DirtyRect wanted = full ? visible : dirty;
+    const DirtyRect upload = intersect(wanted, visible);
     if (!upload.empty()) {
         const D3D11_BOX box{UINT(upload.x0), UINT(upload.y0), 0, UINT(upload.x1), UINT(upload.y1), 1};
         context_->UpdateSubresource(texture_.get(), 0, &box,

@@ -67,13 +67,21 @@ public:
         return resize(width, height);
     }
 
-    bool resize(int32_t width, int32_t height) override;
-    PresentResult present(const Engine& engine, const DirtyRect& dirty, bool full) override;
+    bool resize(int32_t width, int32_t height) override {
+        windowWidth_ = std::max(width, 1);
+        windowHeight_ = std::max(height, 1);
+        return allocate(margins_);
+    }
+    PresentResult present(const Engine& engine, const DisplayLayout& layout, const DirtyRect& dirty,
+                          bool full) override;
     bool waitForVBlank() override { return false; }
     const wchar_t* name() const override { return L"GDI"; }
     double gpuMilliseconds() const override { return -1.0; }
 
 private:
+    // The window's size and the margins around it.
+    bool allocate(const BitmapMargins& margins);
+
     // Clears every bitmap pixel outside columns x0 .. x1 - 1 of rows y0 .. y1 - 1.
     void clearOutside(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
         const size_t rowPixels = size_t(dibWidth_);
@@ -113,6 +121,9 @@ private:
     UniqueMemoryDc memoryDc_;
     HGDIOBJ previousBitmap_ = nullptr;
     uint32_t* bits_ = nullptr;
+    int32_t windowWidth_ = 1;
+    int32_t windowHeight_ = 1;
+    BitmapMargins margins_;
     int32_t dibWidth_ = 0;
     int32_t dibHeight_ = 0;
     int64_t paletteVersion_ = 0;
@@ -120,10 +131,11 @@ private:
     DisplayLayout layout_{0, 0, 0, 0, 1, 0, 0, false};
 };
 
-bool GdiPresenter::resize(int32_t width, int32_t height) {
+bool GdiPresenter::allocate(const BitmapMargins& margins) {
     releaseBitmap();
-    dibWidth_ = std::max(width, 1);
-    dibHeight_ = std::max(height, 1);
+    margins_ = margins;
+    dibWidth_ = windowWidth_ + margins.left + margins.right;
+    dibHeight_ = windowHeight_ + margins.top + margins.bottom;
 
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -151,10 +163,17 @@ bool GdiPresenter::resize(int32_t width, int32_t height) {
     return true;
 }
 
-PresentResult GdiPresenter::present(const Engine& engine, const DirtyRect& dirty, bool full) {
-    if (!bits_ || !window_) return PresentResult::Failed;
+PresentResult GdiPresenter::present(const Engine& engine, const DisplayLayout& windowLayout, const DirtyRect& dirty,
+                                    bool full) {
+    if (!window_) return PresentResult::Failed;
+    // A window onto a larger world whose edges cut logical pixels draws them
+    // whole into a bitmap that reaches past the window, and copies the part
+    // the window shows.
+    const BitmapMargins margins = cutPixelMargins(windowLayout);
+    if (margins != margins_ && !allocate(margins)) return PresentResult::Failed;
+    if (!bits_) return PresentResult::Failed;
 
-    const DisplayLayout& layout = engine.layout();
+    const DisplayLayout layout = bitmapLayout(windowLayout, margins_);
     const Palette& palette = engine.palette();
     // Expanded pixels hold colours, so a palette change repaints everything.
     full = full || needsFull_ || palette.paletteVersion != paletteVersion_ || layout.offsetX != layout_.offsetX ||
@@ -171,7 +190,7 @@ PresentResult GdiPresenter::present(const Engine& engine, const DirtyRect& dirty
     if (full) {
         // The black borders: everything the conversion below does not write.
         const bool converts = !s.span.empty() && s.span.x0 < s.xEnd && s.span.y0 < s.yEnd;
-        clearOutside(converts ? layout.offsetX : 0, converts ? layout.offsetY : 0,
+        clearOutside(converts ? layout.offsetX + scale * s.span.x0 : 0, converts ? layout.offsetY + scale * s.span.y0 : 0,
                      converts ? layout.offsetX + scale * s.xEnd : 0, converts ? layout.offsetY + scale * s.yEnd : 0);
     }
     if (s.span.empty()) return PresentResult::Ok;
@@ -192,8 +211,8 @@ PresentResult GdiPresenter::present(const Engine& engine, const DirtyRect& dirty
     // A window that cannot be drawn on (gone, or its session disconnected)
     // keeps stale pixels; the next frame must repaint it whole.
     WindowDc window(window_);
-    if (!window || !BitBlt(window.get(), s.blitX, s.blitY, s.blitWidth, s.blitHeight, memoryDc_.get(), s.blitX,
-                           s.blitY, SRCCOPY)) {
+    if (!window || !BitBlt(window.get(), s.blitX - margins_.left, s.blitY - margins_.top, s.blitWidth, s.blitHeight,
+                           memoryDc_.get(), s.blitX, s.blitY, SRCCOPY)) {
         needsFull_ = true;
         return PresentResult::Occluded;
     }

@@ -38,4 +38,11 @@ std::vector<MonitorInfo> selectMonitors(const Settings& settings, const std::vec
     }
 }
 
+std::optional<SpanWorld> spanWorldOf(const std::vector<MonitorInfo>& monitors, const Settings& settings) {
+    std::vector<SpanMonitor> spans;
+    for (const MonitorInfo& m : monitors)
+        spans.push_back({{m.rect.left, m.rect.top, m.rect.right, m.rect.bottom}, m.effectiveDpi});
+    return computeSpanWorld(spans, settings);
+}
+
 }  // namespace quillmoor

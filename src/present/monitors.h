@@ -4,9 +4,11 @@
 // Ordering, choice and description work on plain records; only the
 // enumeration itself asks the system (monitors_win.h).
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "layout/span_world.h"
 #include "settings/settings.h"
 
 namespace quillmoor {
@@ -46,5 +48,11 @@ void sortMonitors(std::vector<MonitorInfo>& monitors);
 std::wstring describeMonitor(const MonitorInfo& monitor);
 // The monitors the saver animates under MonitorMode and SelectedMonitor.
 std::vector<MonitorInfo> selectMonitors(const Settings& settings, const std::vector<MonitorInfo>& monitors);
+
+// MonitorMode 3: one swarm across all monitors.
+inline constexpr int32_t spanMonitorMode = 3;
+// The world behind these monitors (in their sorted order), or nothing
+// when there is none or the desktop is too large for one.
+std::optional<SpanWorld> spanWorldOf(const std::vector<MonitorInfo>& monitors, const Settings& settings);
 
 }  // namespace quillmoor

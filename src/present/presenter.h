@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "layout/display_layout.h"
 #include "raster/dirty_rect.h"
 #include "raster/expand_kernels.h"
 
@@ -26,7 +27,10 @@ public:
     virtual ~Presenter() = default;
     virtual bool init(WindowHandle window, int32_t width, int32_t height, bool vsync) = 0;
     virtual bool resize(int32_t width, int32_t height) = 0;
-    virtual PresentResult present(const Engine& engine, const DirtyRect& dirty, bool full) = 0;
+    // Shows the engine's framebuffer as the layout places it on the window:
+    // the engine's own layout, or the window's view of a larger world.
+    virtual PresentResult present(const Engine& engine, const DisplayLayout& layout, const DirtyRect& dirty,
+                                  bool full) = 0;
     // True when a vertical blank was waited for.
     virtual bool waitForVBlank() = 0;
     virtual const wchar_t* name() const = 0;

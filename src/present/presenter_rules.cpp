@@ -10,11 +10,52 @@ DirtyRect clipToImage(const DirtyRect& rect, int32_t width, int32_t height) {
     return clipped.empty() ? DirtyRect{} : clipped;
 }
 
+DirtyRect intersect(const DirtyRect& a, const DirtyRect& b) {
+    const DirtyRect common{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+    return common.empty() ? DirtyRect{} : common;
+}
+
+namespace {
+
+int32_t ceilDiv(int64_t a, int32_t b) { return int32_t((a + b - 1) / b); }
+
+}  // namespace
+
+DirtyRect visibleLogical(const DisplayLayout& layout) {
+    const int32_t scale = std::max(layout.scale, 1);
+    // Offsets at or above 0 start with pixel 0; below, the distance is positive and the division floors.
+    const DirtyRect visible{layout.offsetX >= 0 ? 0 : int32_t(-int64_t(layout.offsetX) / scale),
+                            layout.offsetY >= 0 ? 0 : int32_t(-int64_t(layout.offsetY) / scale),
+                            std::min(layout.logicalWidth, ceilDiv(int64_t(layout.clientWidth) - layout.offsetX, scale)),
+                            std::min(layout.logicalHeight, ceilDiv(int64_t(layout.clientHeight) - layout.offsetY, scale))};
+    return visible.empty() ? DirtyRect{} : visible;
+}
+
+BitmapMargins cutPixelMargins(const DisplayLayout& layout) {
+    const DirtyRect v = visibleLogical(layout);
+    if (v.empty()) return {};
+    const int64_t scale = std::max(layout.scale, 1);
+    return {int32_t(std::max<int64_t>(0, -(layout.offsetX + scale * v.x0))),
+            int32_t(std::max<int64_t>(0, -(layout.offsetY + scale * v.y0))),
+            int32_t(std::max<int64_t>(0, layout.offsetX + scale * v.x1 - layout.clientWidth)),
+            int32_t(std::max<int64_t>(0, layout.offsetY + scale * v.y1 - layout.clientHeight))};
+}
+
+DisplayLayout bitmapLayout(const DisplayLayout& layout, const BitmapMargins& margins) {
+    DisplayLayout shifted = layout;
+    shifted.clientWidth += margins.left + margins.right;
+    shifted.clientHeight += margins.top + margins.bottom;
+    shifted.offsetX += margins.left;
+    shifted.offsetY += margins.top;
+    return shifted;
+}
+
 GdiSpan gdiSpan(const DirtyRect& dirty, bool full, int32_t framebufferWidth, int32_t framebufferHeight,
                 const DisplayLayout& layout, int32_t dibWidth, int32_t dibHeight) {
     GdiSpan result;
-    result.span = full ? clipToImage({0, 0, framebufferWidth, framebufferHeight}, framebufferWidth, framebufferHeight)
-                       : clipToImage(dirty, framebufferWidth, framebufferHeight);
+    const DirtyRect visible = visibleLogical(layout);
+    const DirtyRect wanted = full ? DirtyRect{0, 0, framebufferWidth, framebufferHeight} : dirty;
+    result.span = clipToImage(intersect(wanted, visible), framebufferWidth, framebufferHeight);
     if (result.span.empty()) return result;
 
     // Integer division truncates towards zero, so a border wider than the

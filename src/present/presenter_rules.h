@@ -19,6 +19,29 @@ inline constexpr int32_t maxClientDimension = 16384;
 
 // The rectangle clipped to a width x height image; all zero when nothing is left.
 DirtyRect clipToImage(const DirtyRect& rect, int32_t width, int32_t height);
+// What two rectangles share; all zero when nothing.
+DirtyRect intersect(const DirtyRect& a, const DirtyRect& b);
+
+// The logical pixels of which at least a part lies on the window. A centred
+// layout shows all of them; a window onto a larger world (offsets below 0,
+// or the world reaching past the window) shows only some.
+DirtyRect visibleLogical(const DisplayLayout& layout);
+
+// How far a bitmap reaches beyond each edge of the window so that every
+// visible logical pixel lies whole in it, the window's edges cutting some
+// (each below the scale; all zero for a centred layout).
+struct BitmapMargins {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+
+    bool operator==(const BitmapMargins&) const = default;
+};
+BitmapMargins cutPixelMargins(const DisplayLayout& layout);
+// The layout as the bitmap with those margins sees it: the client is the
+// bitmap, the offsets count from its corner.
+DisplayLayout bitmapLayout(const DisplayLayout& layout, const BitmapMargins& margins);
 
 // One GDI frame, in logical pixels unless named otherwise.
 struct GdiSpan {
@@ -31,9 +54,9 @@ struct GdiSpan {
     int32_t blitHeight = 0;
 };
 
-// A full frame covers the whole framebuffer and copies the whole bitmap;
-// otherwise the dirty rectangle is clipped to the framebuffer and the copy is
-// the scaled span, whether or not all of it fits in the bitmap.
+// A full frame covers the visible framebuffer and copies the whole bitmap;
+// otherwise the dirty rectangle is clipped to the visible framebuffer and the
+// copy is the scaled span, whether or not all of it fits in the bitmap.
 GdiSpan gdiSpan(const DirtyRect& dirty, bool full, int32_t framebufferWidth, int32_t framebufferHeight,
                 const DisplayLayout& layout, int32_t dibWidth, int32_t dibHeight);
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/byte_sink.h"
 #include "present/presenter.h"
@@ -38,11 +39,17 @@ public:
     virtual void waitWake(int64_t ms) = 0;
     // A presenter not yet initialised, or null.
     virtual std::unique_ptr<Presenter> makePresenter(PresenterKind kind, ExpandFn expand) = 0;
-    virtual bool writeCapture(const Engine& engine, const std::wstring& path, ExpandFn expand) = 0;
-    // The file of a recording, or null when it cannot be created.
+    // 0 when the picture was written, else why not (a system error code).
+    virtual uint32_t writeCapture(const Engine& engine, const std::wstring& path, ExpandFn expand) = 0;
+    // The file of a recording; its error() is not 0 when it cannot be created.
     virtual std::unique_ptr<StagedSink> openRecording(const std::wstring& path) = 0;
     // Tells the window that a recording ended without its asking.
     virtual void recordingEnded() = 0;
+    // Tells the window whether the picture it asked for was written.
+    virtual void captureEnded(bool written) = 0;
+    // A file that could not be written, with the system's reason, where the
+    // user will see it (the log, standard error).
+    virtual void reportFileFailure(const wchar_t* subsystem, const std::wstring& path, uint32_t code) = 0;
     virtual void log(const std::wstring& line) = 0;
 };
 
@@ -53,6 +60,11 @@ struct RenderConfig {
     uint32_t seed = 0;
     const Scheduler* scheduler = nullptr;
     int32_t index = 0;
+    // Empty: the engine fits the window's client size. Otherwise one world
+    // behind all these windows (window is the first of them): the engine is
+    // configured at the world's size, each window presents its part through
+    // its own presenter, and the first one that can present sets the pace.
+    std::vector<SpanWindow> span;
 };
 
 inline constexpr int32_t maxTicksPerFrame = 8;

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "layout/display_layout.h"
 #include "settings/settings.h"
 
 namespace quillmoor {
@@ -16,14 +18,26 @@ class Scheduler;
 // Posted to the surface's window when a recording ended by itself (its time
 // limit, a resize, a failed write); WM_APP + 20.
 inline constexpr uint32_t surfaceRecordingEndedMessage = 0x8000 + 20;
+// Posted to the surface's window when the picture it asked for is done:
+// wParam 1 when it was written, 0 when not; WM_APP + 21.
+inline constexpr uint32_t surfaceCaptureEndedMessage = 0x8000 + 21;
 
 enum class SurfaceKind : int32_t { SaverSurface = 0, PreviewSurface = 1, WatchSurface = 2, BenchmarkSurface = 3 };
+
+// One window onto a world that several windows show.
+struct SpanWindow {
+    void* window = nullptr;  // an HWND
+    DisplayLayout layout;    // the window's view of the world
+};
 
 class Surface {
 public:
     // window is an HWND. Does not start the thread.
     Surface(void* window, SurfaceKind kind, const Settings& settings, uint32_t seed, const Scheduler* scheduler,
             int32_t index);
+    // One swarm across these windows (at least one), a saver's.
+    Surface(const std::vector<SpanWindow>& windows, const Settings& settings, uint32_t seed,
+            const Scheduler* scheduler, int32_t index);
     // Requests a stop and joins the render thread without a time limit.
     ~Surface();
     Surface(const Surface&) = delete;
@@ -47,6 +61,8 @@ public:
     std::wstring presenterName() const;
     bool failed() const;
     uint64_t framesPresented() const;
+    // Ticks run since start, however many windows show them.
+    uint64_t ticksRun() const;
     double presentMsAverage() const;
     double gpuMs() const;
 

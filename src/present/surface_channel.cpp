@@ -80,6 +80,7 @@ std::wstring SurfaceChannel::presenterName() const {
 
 bool SurfaceChannel::failed() const { return failed_.load(); }
 uint64_t SurfaceChannel::framesPresented() const { return framesPresented_.load(); }
+uint64_t SurfaceChannel::ticksRun() const { return ticksRun_.load(); }
 double SurfaceChannel::presentMsAverage() const { return presentMsAverage_.load(); }
 double SurfaceChannel::gpuMs() const { return gpuMs_.load(); }
 
@@ -111,6 +112,8 @@ void SurfaceChannel::setStatus(const std::wstring& text) {
     std::lock_guard lock(statusMutex_);
     status_.swap(copy);
 }
+
+void SurfaceChannel::recordTicks(int32_t n) { ticksRun_.fetch_add(uint64_t(n)); }
 
 void SurfaceChannel::recordPresent(double averageMs, double gpuMs) {
     presentMsAverage_.exchange(averageMs);

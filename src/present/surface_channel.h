@@ -57,6 +57,7 @@ public:
     std::wstring presenterName() const;
     bool failed() const;
     uint64_t framesPresented() const;
+    uint64_t ticksRun() const;
     double presentMsAverage() const;
     double gpuMs() const;
 
@@ -75,6 +76,7 @@ public:
     void setFailed();
     void setStatus(const std::wstring& text);
     void recordPresent(double averageMs, double gpuMs);
+    void recordTicks(int32_t n);
 
 private:
     std::atomic<uint64_t> resizeGeneration_{0};
@@ -85,6 +87,7 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<bool> failed_{false};
     std::atomic<uint64_t> framesPresented_{0};
+    std::atomic<uint64_t> ticksRun_{0};
     std::atomic<double> presentMsAverage_{0.0};
     std::atomic<double> gpuMs_{-1.0};
     mutable std::mutex captureMutex_;

@@ -10,6 +10,7 @@
 
 #include "common/diagnostic_log.h"
 #include "common/dpi_win.h"
+#include "common/error_output.h"
 #include "common/platform.h"
 #include "common/staged_file_win.h"
 #include "common/win_owners.h"
@@ -59,16 +60,20 @@ public:
     std::unique_ptr<Presenter> makePresenter(PresenterKind kind, ExpandFn expand) override {
         return kind == PresenterKind::D3D11 ? createD3D11Presenter() : createGdiPresenter(expand);
     }
-    bool writeCapture(const Engine& engine, const std::wstring& path, ExpandFn expand) override {
-        return writeFramePng(engine, path, expand);
+    uint32_t writeCapture(const Engine& engine, const std::wstring& path, ExpandFn expand) override {
+        return writeFramePng(engine, path, expand) ? ERROR_SUCCESS : GetLastError();
     }
     std::unique_ptr<StagedSink> openRecording(const std::wstring& path) override {
-        auto file = std::make_unique<StagedFile>(path);
-        if (!file->isOpen()) return nullptr;
-        return file;
+        return std::make_unique<StagedFile>(path);
     }
     void recordingEnded() override {
         PostMessageW(static_cast<HWND>(config_.window), surfaceRecordingEndedMessage, 0, 0);
+    }
+    void captureEnded(bool written) override {
+        PostMessageW(static_cast<HWND>(config_.window), surfaceCaptureEndedMessage, written, 0);
+    }
+    void reportFileFailure(const wchar_t* subsystem, const std::wstring& path, uint32_t code) override {
+        quillmoor::reportFileFailure(subsystem, path, code);
     }
     void log(const std::wstring& line) override { logLine(L"%s", line.c_str()); }
 
@@ -131,6 +136,21 @@ Surface::Surface(void* window, SurfaceKind kind, const Settings& settings, uint3
     state_->channel.storeClientSize(client.right - client.left, client.bottom - client.top, dpi ? dpi : 96);
 }
 
+Surface::Surface(const std::vector<SpanWindow>& windows, const Settings& settings, uint32_t seed,
+                 const Scheduler* scheduler, int32_t index)
+    : state_(std::make_unique<State>()) {
+    RenderConfig& config = state_->config;
+    config.window = windows.front().window;
+    config.kind = SurfaceKind::SaverSurface;
+    config.settings = settings;
+    config.seed = seed;
+    config.scheduler = scheduler;
+    config.index = index;
+    config.span = windows;
+    const DisplayLayout& world = windows.front().layout;
+    state_->channel.storeClientSize(world.logicalWidth, world.logicalHeight, 96);
+}
+
 Surface::~Surface() {
     if (!state_->thread) return;
     requestStop();
@@ -172,6 +192,7 @@ bool Surface::recording() const { return state_->channel.recording(); }
 std::wstring Surface::presenterName() const { return state_->channel.presenterName(); }
 bool Surface::failed() const { return state_->channel.failed(); }
 uint64_t Surface::framesPresented() const { return state_->channel.framesPresented(); }
+uint64_t Surface::ticksRun() const { return state_->channel.ticksRun(); }
 double Surface::presentMsAverage() const { return state_->channel.presentMsAverage(); }
 double Surface::gpuMs() const { return state_->channel.gpuMs(); }
 

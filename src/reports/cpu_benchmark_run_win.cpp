@@ -139,13 +139,22 @@ double scalingCell(bool raster, int32_t bees, int32_t threads, BeeKernelFn kerne
     Framebuffer frame(largeWidth, largeHeight);
     const DrawState state = benchmarkDrawState();
     ParallelDrawScratch scratch;
-    // The drawing section simulates on the calling thread, untimed.
-    const auto simulate = [&] { stepSwarm(swarm, kernel, &pool, raster ? 1 : threads); };
+    // The drawing section simulates on the calling thread, untimed, and
+    // finds the bees' bounds on the way, as the engine's tick does for a
+    // parallel drawing.
+    std::vector<SegmentBounds> chunkBounds;
+    SegmentBounds bounds;
+    const auto simulate = [&] {
+        if (raster)
+            bounds = stepSwarmFindingBounds(swarm, kernel, pool, 1, std::nullopt, chunkBounds);
+        else
+            stepSwarm(swarm, kernel, &pool, threads);
+    };
     const auto draw = [&] {
         if (threads == 1)
             drawTick(frame, swarm.segments(), state, 0, frame.height());
         else
-            drawTickParallel(pool, threads, frame, swarm.segments(), state, scratch);
+            drawTickParallel(pool, threads, frame, swarm.segments(), state, scratch, &bounds);
     };
     const auto nothing = [] {};
     const auto finish = [&] { swarm.finishTick(); };

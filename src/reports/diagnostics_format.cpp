@@ -1,8 +1,10 @@
+#include <optional>
 #include <string_view>
 
 #include "common/version.h"
 #include "engine/engine.h"
 #include "layout/display_layout.h"
+#include "layout/span_world.h"
 #include "reports/diagnostics_report.h"
 #include "reports/report_text.h"
 #include "sched/power_plan.h"
@@ -30,6 +32,16 @@ private:
 };
 
 std::wstring number(int64_t value) { return std::to_wstring(value); }
+
+// One swarm across the monitors: its world, or why there is none.
+std::wstring spanWorldLine(const std::vector<MonitorInfo>& monitors, const Settings& settings) {
+    const std::optional<SpanWorld> world = spanWorldOf(monitors, settings);
+    if (!world) return L"Span world: none (a swarm on each monitor: no world fits the desktop)";
+    const ScreenRect& b = world->bounds;
+    return L"Span world: " + number(world->width) + L" \u00D7 " + number(world->height) + L" logical at " +
+           number(world->scale) + L"\u00D7 (bounding box " + number(b.left) + L"," + number(b.top) + L"\u2013" +
+           number(b.right) + L"," + number(b.bottom) + L")";
+}
 
 std::wstring monitorLine(const MonitorInfo& system, const Settings& settings) {
     MonitorInfo monitor = system;
@@ -102,6 +114,7 @@ std::wstring formatDiagnostics(const DiagnosticsFacts& facts) {
 
     doc.section(L"## Monitors");
     for (const MonitorInfo& monitor : facts.monitors) doc.line(monitorLine(monitor, facts.settings));
+    if (facts.settings.MonitorMode == spanMonitorMode) doc.line(spanWorldLine(facts.monitors, facts.settings));
 
     doc.section(L"## Graphics adapters (DXGI)");
     for (const AdapterFacts& adapter : facts.adapters) adapterLines(doc, adapter);

@@ -1,7 +1,8 @@
-// Four passes over the pool: parts of the bees find their bounds, which give
-// the dirty rectangle; every participant erases chunks of bees in its own map
-// of that rectangle, and then draws chunks of bees into it; and the rows of
-// the rectangle merge the maps into the framebuffer.
+// Up to three passes over the pool: parts of the bees find their bounds,
+// which give the dirty rectangle, unless the simulation found them; every
+// participant erases and then draws chunks of bees in its own map of that
+// rectangle; and the rows of the rectangle merge the maps into the
+// framebuffer.
 #include "sched/parallel_draw.h"
 
 #include <algorithm>
@@ -58,13 +59,9 @@ struct ParallelDrawing {
             job.scratch->partBounds[size_t(part)] =
                 segmentBounds(*job.segments, job.partStart(part), job.partStart(part + 1));
     }
-    static void erase(void* self, int64_t firstMap, int64_t endMap) {
+    static void paint(void* self, int64_t firstMap, int64_t endMap) {
         const auto& job = *static_cast<const ParallelDrawing*>(self);
-        for (int64_t index = firstMap; index < endMap; ++index) job.eraseIntoMap(index);
-    }
-    static void draw(void* self, int64_t firstMap, int64_t endMap) {
-        const auto& job = *static_cast<const ParallelDrawing*>(self);
-        for (int64_t index = firstMap; index < endMap; ++index) job.drawIntoMap(index);
+        for (int64_t index = firstMap; index < endMap; ++index) job.paintMap(index);
     }
     static void merge(void* self, int64_t firstRow, int64_t endRow) {
         const auto& job = *static_cast<const ParallelDrawing*>(self);
@@ -88,27 +85,23 @@ struct ParallelDrawing {
         drawChunks(mapTarget(index), r, next, -rect.x0, -rect.y0, state->xorDraw ? Plot::Xor : Plot::Store, value);
     }
 
-    // A map is cleared by the first pass of the tick that uses it.
-    void clearMap(int64_t index) const {
+    // A map takes the tick's bee erase and then its bee draw in one pass over
+    // the pool: its own stores follow the tick's order, and the merge ranks
+    // the maps' values by pass, so what other maps hold meanwhile does not
+    // matter. A participant erases until no bees are left to erase, then
+    // draws.
+    void paintMap(int64_t index) const {
         uint8_t* m = map(index);
         for (int32_t y = 0; y < rows(); ++y) std::fill_n(m + size_t(y) * size_t(mapStride), columns(), 0);
-    }
-    void eraseIntoMap(int64_t index) const {
-        clearMap(index);
-        drawChunksIntoMap(index, segments->oldBees, nextBee[0], state->xorDraw ? xorValue : beeErased);
-    }
-
-    void drawIntoMap(int64_t index) const {
-        if (!erases) clearMap(index);
-        const LineTarget target = mapTarget(index);
-        const SegmentView& s = *segments;
         const bool xorMode = state->xorDraw;
+        if (erases) drawChunksIntoMap(index, segments->oldBees, nextBee[0], xorMode ? xorValue : uint8_t(beeErased));
         // The first map holds the new wasp of the historical order, drawn
         // between the bee passes: a later bee pass of any map outranks it.
+        const SegmentView& s = *segments;
         if (index == 0 && !state->xswarmOrder && !xorMode)
-            drawLine(target, s.waspX[0] - rect.x0, s.waspY[0] - rect.y0, s.waspX[1] - rect.x0, s.waspY[1] - rect.y0,
-                     false, waspDrawn);
-        drawChunksIntoMap(index, s.newBees, nextBee[1], xorMode ? xorValue : beeDrawn);
+            drawLine(mapTarget(index), s.waspX[0] - rect.x0, s.waspY[0] - rect.y0, s.waspX[1] - rect.x0,
+                     s.waspY[1] - rect.y0, false, waspDrawn);
+        drawChunksIntoMap(index, s.newBees, nextBee[1], xorMode ? xorValue : uint8_t(beeDrawn));
     }
 
     // Without maps, straight into the framebuffer by every participant at
@@ -150,32 +143,44 @@ struct ParallelDrawing {
     }
 };
 
-// The bee passes of a tick, Erase and Draw each a fork over the pool (the
-// merge of the maps, when given, right after Draw), in drawTick's order with
-// the wasp's segments drawn into the framebuffer on the calling thread
-// between them. With maps, the merge then puts over the wasp what the maps
-// say of the same pixels; the historical order's new wasp is the first map's.
-template <ChunkFn Erase, ChunkFn Draw, ChunkFn Merge = nullptr>
-void drawPasses(WorkerPool& pool, int32_t threads, int64_t participants, ParallelDrawing& job) {
+// The bee passes straight into the framebuffer, Erase and Draw each a fork
+// over the pool, in drawTick's order with the wasp's segments drawn on the
+// calling thread between them.
+void drawSharedPasses(WorkerPool& pool, int32_t threads, ParallelDrawing& job) {
     struct Passes {
         WorkerPool& pool;
         int32_t threads;
-        int64_t participants;
         ParallelDrawing& job;
-    } passes{pool, threads, participants, job};
+    } passes{pool, threads, job};
     const auto erase = [](void* p) {
         auto& s = *static_cast<Passes*>(p);
-        s.pool.parallelFor(s.participants, 1, s.threads, Erase, &s.job);
+        s.pool.parallelFor(s.threads, 1, s.threads, &ParallelDrawing::eraseShared, &s.job);
     };
     const auto draw = [](void* p) {
         auto& s = *static_cast<Passes*>(p);
-        s.pool.parallelFor(s.participants, 1, s.threads, Draw, &s.job);
-        // Rows in chunks of several, so that a chunk is worth handing out.
-        if constexpr (Merge != nullptr)
-            s.pool.parallelFor(s.job.rows(), std::max<int64_t>(1, s.job.rows() / (4 * int64_t(s.threads))), s.threads,
-                               Merge, &s.job);
+        s.pool.parallelFor(s.threads, 1, s.threads, &ParallelDrawing::drawShared, &s.job);
     };
     drawInTickOrder(job.framebufferTarget(), *job.segments, *job.state, {erase, draw, &passes});
+}
+
+// The maps' pass and their merge, in the bee draw's place of drawTick's
+// order: the wasp's segments go into the framebuffer on the calling thread
+// before, and the merge puts over them what the maps say of the same pixels;
+// the historical order's new wasp is the first map's.
+void drawMapPasses(WorkerPool& pool, int32_t threads, ParallelDrawing& job) {
+    struct Passes {
+        WorkerPool& pool;
+        int32_t threads;
+        ParallelDrawing& job;
+    } passes{pool, threads, job};
+    const auto draw = [](void* p) {
+        auto& s = *static_cast<Passes*>(p);
+        s.pool.parallelFor(s.job.maps, 1, s.threads, &ParallelDrawing::paint, &s.job);
+        // Rows in chunks of several, so that a chunk is worth handing out.
+        s.pool.parallelFor(s.job.rows(), std::max<int64_t>(1, s.job.rows() / (4 * int64_t(s.threads))), s.threads,
+                           &ParallelDrawing::merge, &s.job);
+    };
+    drawInTickOrder(job.framebufferTarget(), *job.segments, *job.state, {[](void*) {}, draw, &passes});
 }
 
 }  // namespace
@@ -205,7 +210,7 @@ DirtyRect drawTickParallel(WorkerPool& pool, int32_t threads, Framebuffer& frame
     // participants; it is drawn straight into the framebuffer, where so
     // spread a swarm gives the participants few pixels in common.
     if (!state.xorDraw && job.maps < threads) {
-        drawPasses<&ParallelDrawing::eraseShared, &ParallelDrawing::drawShared>(pool, threads, threads, job);
+        drawSharedPasses(pool, threads, job);
         return job.rect;
     }
     if (scratch.mapBytes < size_t(job.maps) * mapSize) {
@@ -216,7 +221,7 @@ DirtyRect drawTickParallel(WorkerPool& pool, int32_t threads, Framebuffer& frame
     }
     scratch.offsets.build(job.mapStride);
 
-    drawPasses<&ParallelDrawing::erase, &ParallelDrawing::draw, &ParallelDrawing::merge>(pool, threads, job.maps, job);
+    drawMapPasses(pool, threads, job);
     return job.rect;
 }
 

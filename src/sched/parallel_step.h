@@ -16,10 +16,10 @@ class WorkerPool;
 void stepSwarm(Swarm& swarm, BeeKernelFn kernel, WorkerPool* pool, int32_t threads,
                const std::optional<WaspPosition>& position = std::nullopt);
 
-// stepSwarm in chunks on `threads` participants (at least 2) that also
-// returns the bounds of the tick's bee segments, which the drawing needs:
-// every chunk finds them right after its step, while its bees are in the
-// cache. `chunkBounds` is scratch that only grows.
+// stepSwarm in chunks on `threads` participants (one runs every bee in one
+// chunk) that also returns the bounds of the tick's bee segments, which the
+// drawing needs: every chunk finds them right after its step, while its bees
+// are in the cache. `chunkBounds` is scratch that only grows.
 SegmentBounds stepSwarmFindingBounds(Swarm& swarm, BeeKernelFn kernel, WorkerPool& pool, int32_t threads,
                                      const std::optional<WaspPosition>& position,
                                      std::vector<SegmentBounds>& chunkBounds);

@@ -255,6 +255,7 @@ ThreadPlan Scheduler::planThreads(const SwarmConfig& world, int32_t framebufferW
 
     Framebuffer framebuffer(framebufferWidth, framebufferHeight);
     ParallelDrawScratch drawScratch;
+    std::vector<SegmentBounds> chunkBounds;
     const DrawState state = calibrationDrawState();
     const std::vector<int32_t> candidates = threadCandidates(participantCap_);
     std::vector<double> simTime, rasterTime;
@@ -273,11 +274,17 @@ ThreadPlan Scheduler::planThreads(const SwarmConfig& world, int32_t framebufferW
         sims.clear();
         rasters.clear();
         for (int iteration = 0; iteration < 40; ++iteration) {
+            // Stepped and drawn as the engine's tick does it: a parallel
+            // step finds the bounds, which a parallel drawing takes.
             const double t0 = platform::nowMicroseconds();
-            stepSwarm(swarm, kernel, pool_, c);
+            SegmentBounds bounds;
+            if (c > 1)
+                bounds = stepSwarmFindingBounds(swarm, kernel, *pool_, c, std::nullopt, chunkBounds);
+            else
+                stepSwarm(swarm, kernel, pool_, c);
             const double t1 = platform::nowMicroseconds();
             if (drawingThreads > 1)
-                drawTickParallel(*pool_, drawingThreads, framebuffer, swarm.segments(), state, drawScratch);
+                drawTickParallel(*pool_, drawingThreads, framebuffer, swarm.segments(), state, drawScratch, &bounds);
             else
                 drawTick(framebuffer, swarm.segments(), state, 0, framebuffer.height());
             const double t2 = platform::nowMicroseconds();

@@ -90,7 +90,7 @@ std::vector<std::wstring> validateSettings(Settings& s) {
         v.range(s.HistoricalHeight, 320, 16384, L"Logical height");
     }
     v.range(s.PixelScale, 0, 16, L"Pixel scale");
-    v.enumeration(s.MonitorMode, 3, L"Monitor selection");
+    v.enumeration(s.MonitorMode, 4, L"Monitor selection");
     v.range(s.SelectedMonitor, 0, 63, L"Selected monitor");
     v.enumeration(s.Density, 2, L"Density");
     v.enumeration(s.Backend, 3, L"Rendering backend");
@@ -150,18 +150,16 @@ const char* variantIdentifier(int variant) {
 }
 
 const wchar_t* variantLabel(int variant) {
-    // The historical programs credited by name and date; this implementation
-    // follows a description of their behaviour and contains none of their code.
+    // The historical programs credited by name and date, short enough for a
+    // window title; the Historical page and the attribution say how this
+    // implementation relates to them.
     switch (variant) {
         case 0:
-            return L"xlock -mode swarm (the xlock swarm mode, national laboratory release of 1991; "
-                   L"re-created from a description of its behaviour, none of its code)";
+            return L"xlock -mode swarm (national laboratory, 1991)";
         case 1:
-            return L"xswarm 1.0 (the X11 xswarm program, Aug 1990; "
-                   L"re-created from a description of its behaviour, none of its code)";
+            return L"xswarm 1.0 (Aug 1990)";
         case 2:
-            return L"xswarm 2.3 (the X11 xswarm program, Aug 1992; "
-                   L"re-created from a description of its behaviour, none of its code)";
+            return L"xswarm 2.3 (Aug 1992)";
         default:
             return L"?";
     }

@@ -22,14 +22,36 @@ check_items() {  # WHAT "ITEMS"
 colours_page() { open_dialog; drive tab 2; }
 no_chooser() { ! drive chooser 2 >/dev/null; }
 
-# Add on the historical ramp: converted to 64 custom entries, full, so no chooser.
+# The historical ramp has 64 entries, as many as a palette holds: Add is
+# disabled, and a click on it changes nothing.
 reg_replace "$main_key"
 colours_page
+check "64 entries" 1303 count 64
+check "Add is disabled on 64 entries" 1304 enabled 0
 drive pick 1303 0
 drive click 1304
 no_chooser && pass "Add on 64 entries opens no chooser" || { fail "a chooser opened"; drive choose cancel; }
-check "the historical ramp became Custom" 1300 selection 3
-check "64 entries" 1303 count 64
+check "the historical ramp stays" 1300 selection 0
+check "64 entries still" 1303 count 64
+cancel "Cancel"
+
+# Add fills a palette of 63: Add disables itself and the focus moves on.
+reg_replace "$main_key" ColorPreset=3 "CustomPalette=$(for i in $(seq 63); do printf '#%06X;' "$i"; done)"
+colours_page
+check "63 entries" 1303 count 63
+check "Add is enabled on 63 entries" 1304 enabled 1
+drive pick 1303 62
+drive click 1304
+drive choose 9 9 9 || fail "no chooser for the 64th colour"
+check "the 64th entry" 1303 count 64
+check "Add disables itself on 64 entries" 1304 enabled 0
+# A driver that printed nothing did not get to look: it is asked again.
+for _ in 1 2 3; do focus=$(drive focus); [ -n "$focus" ] && break; done
+[ -n "$focus" ] && [ "$focus" != none ] && [ "$focus" != 1304 ] && pass "the focus moved on from Add to $focus" ||
+    fail "the focus after the 64th Add: '$focus'"
+drive pick 1303 0
+drive click 1306
+check "Remove makes room for Add again" 1304 enabled 1
 cancel "Cancel"
 
 # Add after entry 2 of Remembered RGB; Edit in place; Remove down to one.
@@ -137,5 +159,12 @@ for dpi in 96 144; do
     want=$([ "$dpi" = 96 ] && echo 19 || echo 29)
     [ "$pitch" = "$want" ] && pass "$dpi DPI: item pitch $pitch px" || fail "$dpi DPI: item pitch $pitch, expected $want"
     cancel "$dpi DPI: Cancel"
+    # Entries from 10 on: their codes line up with those above.
+    reg_replace "$main_key" ColorPreset=3 "CustomPalette=$(for i in $(seq 12); do printf '#%02X%02X%02X;' $((i * 20)) $((250 - i * 20)) 128; done)"
+    colours_page
+    drive pick 1303 11
+    check "$dpi DPI: entry 12 selected" 1303 item 11
+    import -window root "$shots/colours-numbers-$dpi.png"
+    cancel "$dpi DPI: Cancel with twelve entries"
 done
 finish

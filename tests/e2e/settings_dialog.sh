@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # /c: the settings dialog driven from another process: what each button writes
-# to the main and the pending key, the boxes, keyboard page changes, a second
-# start, an owner window, registry failures and bad input.
+# to the main and the pending key, the boxes, the keyboard after Apply and
+# page changes by key, a second start, an owner window, registry failures and
+# bad input.
 . "$(dirname "$0")/lib.sh"
 bin=$(dirname "$SCR")
 qm_display_up 1280x900
@@ -16,7 +17,9 @@ trap 'rm -rf "$work"; e2e_cleanup' EXIT
 
 # --- Cancel, Apply, OK, Esc and Enter -------------------------------------
 reg_replace "$main_key" Bees=150
+reg_replace "$pending_key" Bees=5
 open_dialog
+key_exists "$pending_key" && fail "the pending key outlived the dialog's start" || pass "the dialog's start deletes the pending key"
 check "planted bees shown" 1200 text 150
 check "Apply disabled after loading" 1001 enabled 0
 drive settext 1200 300
@@ -51,6 +54,37 @@ press Return
 closed_with "Enter"
 check_value "Enter saves as OK does" "$main_key" BeeVelocity 0x9
 
+# --- The keyboard after Apply ------------------------------------------------
+# Apply disables itself; the focus it had must go on to OK, or the keyboard is dead.
+# focus_is WHAT ID: the control with the keyboard focus within 5 s.
+focus_is() {
+    local got _
+    for _ in $(seq 25); do got=$(drive focus); [ "$got" = "$2" ] && break; sleep 0.2; done
+    [ "$got" = "$2" ] && pass "$1" || fail "$1: the focus is on '$got', expected '$2'"
+}
+open_dialog
+drive settext 1200 301
+# BM_CLICK focuses the button as a mouse click does.
+drive click 1001
+check_value "a clicked Apply saves" "$main_key" Bees 0x12d
+focus_is "a clicked Apply hands the focus to OK" 1
+press Tab
+focus_is "Tab after Apply goes from OK to Cancel" 2
+press ctrl+Tab
+check "Ctrl+Tab after Apply goes to page 1" 1200 visible 1
+press Escape
+closed_with "Esc after Apply"
+open_dialog
+drive settext 1200 302
+press alt+a
+check_value "Alt+A saves" "$main_key" Bees 0x12e
+check "Alt+A disables Apply" 1001 enabled 0
+[ "$(drive focus)" != none ] && pass "Alt+A leaves the focus on a control" || fail "Alt+A: no control has the focus"
+press ctrl+Tab
+check "Ctrl+Tab after Alt+A goes to page 1" 1200 visible 1
+press Escape
+closed_with "Esc after Alt+A"
+
 # --- Keyboard page changes, a second start, the mutex, owners ---------------
 open_dialog
 press ctrl+shift+Tab
@@ -59,6 +93,9 @@ press ctrl+Next
 check "Ctrl+Page Down on page 5 goes to page 0" 1100 visible 1
 press ctrl+Tab
 check "Ctrl+Tab goes to page 1" 1200 visible 1
+press ctrl+Prior
+check "Ctrl+Page Up on page 1 goes to page 0" 1100 visible 1
+press ctrl+Tab
 check "page changes are no edit" 1001 enabled 0
 timeout 30 wine "$SCR" /c >/dev/null 2>&1; rc=$?
 [ "$rc" -eq 0 ] && pass "a second /c exits 0" || fail "a second /c: exit $rc"
@@ -109,6 +146,16 @@ question=$(answer_box 7)
 key_exists "$main_key" && pass "Reset answered No keeps the key" || fail "Reset answered No deleted the key"
 check "Reset answered No keeps the controls" 1200 text 150
 check "Reset answered No is no edit" 1001 enabled 0
+# No is the default: Enter on the question keeps everything.
+drive click 1604
+drive box 10 >/dev/null || fail "no reset question for Enter"
+# The keys go to the box once its default button has the focus.
+focus_is "No, the default, has the focus on the question" 7
+xdotool key Return >/dev/null 2>&1
+for _ in $(seq 50); do drive box 0 >/dev/null || break; sleep 0.2; done
+drive box 0 >/dev/null && fail "Enter left the reset question open" ||
+    { key_exists "$main_key" && pass "Enter answers the reset question with No" || fail "Enter reset the settings"; }
+check "Enter on the question keeps the controls" 1200 text 150
 drive click 1604
 answer_box 6 >/dev/null
 check "Reset answered Yes shows the defaults" 1200 text 100
@@ -131,6 +178,9 @@ check_value "the pending key holds the corrected value" "$pending_key" Bees 0x1
 [ "$(value "$main_key" Bees)" = 0x96 ] && pass "Preview Now leaves the main key" || fail "Preview Now wrote the main key"
 wait_log "main: args '/s /pending'" && pass "Preview Now starts /s /pending" || fail "no /s /pending child"
 wine "$bin/window_probe.exe" post QuillmoorSaver 0x10 0 0 >/dev/null 2>&1
+# Saved first, so that an action that counted as an edit would light Apply up.
+drive click 1001
+check "Apply before the children" 1001 enabled 0
 state_before=$(drive state 1001)
 drive click 1004
 wait_log "main: args '/watch /pending'" && pass "Watch Now starts /watch /pending" || fail "no /watch /pending child"
@@ -139,12 +189,18 @@ wait_log "main: args '/benchmark'" && pass "Benchmark… starts /benchmark" || f
 # The report children would run on for a minute beside the dialog, over it
 # and with every processor: they end once their windows show.
 wine "$bin/report_driver.exe" end 'Quillmoor — Benchmark' 60 >/dev/null 2>&1 || fail "the benchmark child did not end"
+drive tab 4
+drive click 1504
+for _ in $(seq 100); do [ "$(log_text | grep -cF "main: args '/benchmark'")" -ge 2 ] && break; sleep 0.2; done
+[ "$(log_text | grep -cF "main: args '/benchmark'")" -ge 2 ] && pass "Run benchmark… starts /benchmark" ||
+    fail "no /benchmark child from Run benchmark…"
+wine "$bin/report_driver.exe" end 'Quillmoor — Benchmark' 60 >/dev/null 2>&1 || fail "the second benchmark child did not end"
 drive tab 5
 drive click 1606
 wait_log "main: args '/diagnostics'" && pass "Diagnostics… starts /diagnostics" || fail "no /diagnostics child"
 wine "$bin/report_driver.exe" end 'Quillmoor — Diagnostics' 60 >/dev/null 2>&1 || fail "the diagnostics child did not end"
-[ "$(drive state 1001)" = "$state_before" ] && pass "Benchmark… and Diagnostics… are no edit" ||
-    fail "Benchmark… or Diagnostics… changed Apply: $state_before, then $(drive state 1001)"
+[ "$(drive state 1001)" = "$state_before" ] && pass "Benchmark…, Run benchmark… and Diagnostics… are no edit" ||
+    fail "Benchmark…, Run benchmark… or Diagnostics… changed Apply: $state_before, then $(drive state 1001)"
 for class in QuillmoorSaver QuillmoorWatch; do
     for _ in $(seq 50); do
         wine "$bin/window_probe.exe" post "$class" 0x10 0 0 >/dev/null 2>&1

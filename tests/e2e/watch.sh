@@ -51,6 +51,12 @@ wait_log() {  # PATTERN [TENTHS [COUNT]]: until COUNT lines match
     for _ in $(seq "${2:-200}"); do [ "$(log_text | grep -c -- "$1")" -ge "${3:-1}" ] && return 0; sleep 0.1; done
     return 1
 }
+# wait_title WANT: the window's title becomes WANT within 10 s.
+wait_title() {
+    local _
+    for _ in $(seq 100); do [ "$(xdotool getwindowname "$xwin" 2>/dev/null)" = "$1" ] && return 0; sleep 0.1; done
+    return 1
+}
 # press KEYS...: when a key closes the window, xdotool can fail before its key-up
 # and leave the key down for the next program; the key-ups follow in any case.
 press() {
@@ -89,7 +95,7 @@ settings TickRateHz=1
 watch
 expect_rect "framed 7/10 of 1920 x 1080, centred" "$framed"
 label=$(probe title QuillmoorWatch)
-want='Quillmoor — xlock -mode swarm (the xlock swarm mode, national laboratory release of 1991; re-created from a description of its behaviour, none of its code)   [F11 full screen · Esc exit]'
+want='Quillmoor — xlock -mode swarm (national laboratory, 1991)   [F11 full screen · Esc exit]'
 [ "$(xdotool getwindowname "$xwin")" = "$want" ] && pass "the title" || fail "title: $(xdotool getwindowname "$xwin")"
 [ "$label" = "$want" ] && pass "the title seen by Windows" || fail "GetWindowText: $label"
 press F11
@@ -130,7 +136,7 @@ expect_exit "/fullscreen, Esc framed"
 
 settings TickRateHz=1 MouseWasp=1
 watch
-want='Quillmoor — xlock -mode swarm (the xlock swarm mode, national laboratory release of 1991; re-created from a description of its behaviour, none of its code)   [F11 full screen · Esc exit · click: grab wasp (xswarm -p)]'
+want='Quillmoor — xlock -mode swarm (national laboratory, 1991)   [F11 full screen · Esc exit · click: grab wasp (xswarm -p)]'
 [ "$(xdotool getwindowname "$xwin")" = "$want" ] && pass "the title with MouseWasp" ||
     fail "title with MouseWasp: $(xdotool getwindowname "$xwin")"
 press q
@@ -144,8 +150,13 @@ expect_exit "Alt+F4"
 # took the first replaces it: press again once the first picture is written.
 settings TickRateHz=60
 watch
+plain=$(xdotool getwindowname "$xwin")
 press F12
 wait_pngs 1 || fail "first F12: $(ls "$pictures" 2>/dev/null)"
+first=$(ls "$pictures" 2>/dev/null | head -1)
+wait_title "$plain — saved $first" && pass "F12: the title ends with ' — saved $first'" ||
+    fail "title after F12: $(xdotool getwindowname "$xwin")"
+wait_title "$plain" && pass "the title returns to '$plain'" || fail "title later: $(xdotool getwindowname "$xwin")"
 press F12
 wait_pngs 2 && pass "two F12 in a row: two pictures" || fail "two F12: $(ls "$pictures" 2>/dev/null)"
 probe post QuillmoorWatch 0x100 0x7B 0x40000001  # F12 held down: the repeat bit
@@ -168,6 +179,11 @@ rm -rf "$pictures"
 touch "$pictures"  # a file where the folder should be
 press F12
 wait_log 'capture .*: FAILED' 50 && pass "an unwritable folder: 'capture …: FAILED'" || fail "no FAILED line: $(log_text)"
+wait_log '] capture: could not write .*\.png: .* ([0-9]*)$' 50 &&
+    pass "the log says why: $(log_text | grep -o 'capture: could not write .*')" ||
+    fail "no reason in the log: $(log_text | grep capture)"
+wait_title "$plain — picture not saved" && pass "the title ends with ' — picture not saved'" ||
+    fail "title after a failed F12: $(xdotool getwindowname "$xwin")"
 sleep 0.5
 kill -0 "$watch_pid" 2>/dev/null && [ "$(window_rect)" = "$framed" ] && pass "the window stays after a failed capture" ||
     fail "after a failed capture: $(probe rect QuillmoorWatch)"

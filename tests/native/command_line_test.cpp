@@ -37,6 +37,7 @@ void expectEqual(const CommandLine& a, const CommandLine& b) {
     EXPECT_EQ(a.pending, b.pending);
     EXPECT_EQ(a.quick, b.quick);
     EXPECT_EQ(a.cpuOnly, b.cpuOnly);
+    EXPECT_EQ(a.span, b.span);
     EXPECT_EQ(a.outputPath, b.outputPath);
     EXPECT_EQ(a.capturePath, b.capturePath);
     EXPECT_EQ(a.ticks, b.ticks);
@@ -94,6 +95,14 @@ TEST(ParseCommandLine, Table) {
         {"/size:640X480",
          {L"/capture:a.png", L"/size:640X480"},
          with(mode(LaunchMode::Capture), [](CommandLine& l) { l.capturePath = L"a.png"; l.width = 640; l.height = 480; })},
+        {"/capture of the span world",
+         {L"/capture:a.gif", L"/SPAN", L"/size:3000x900"},
+         with(mode(LaunchMode::Capture), [](CommandLine& l) {
+             l.capturePath = L"a.gif";
+             l.span = true;
+             l.width = 3000;
+             l.height = 900;
+         })},
         {"/size:0x480", {L"/capture:a.png", L"/size:0x480"},
          with(mode(LaunchMode::Capture), [](CommandLine& l) { l.capturePath = L"a.png"; })},
         {"/size:16385x10", {L"/capture:a.png", L"/size:16385x10"},
@@ -138,8 +147,8 @@ TEST(ParseBoundedInt, Limits) {
 TEST(UsageText, NamesBothCaptures) {
     const std::wstring text = usageText;
     EXPECT_TRUE(text.starts_with(L"\n\nUsage:\n"));
-    EXPECT_TRUE(text.ends_with(L"  /capture:file.png [/ticks:N] [/size:WxH]\n"
-                               L"  /capture:file.gif [/ticks:N] [/size:WxH]"));
+    EXPECT_TRUE(text.ends_with(L"  /capture:file.png [/ticks:N] [/size:WxH] [/span]\n"
+                               L"  /capture:file.gif [/ticks:N] [/size:WxH] [/span]"));
 }
 
 }  // namespace

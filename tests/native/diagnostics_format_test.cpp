@@ -198,6 +198,20 @@ TEST(DiagnosticsFormat, BeeCountsFollowTheDensity) {
               (std::vector<std::wstring>{L"444 bees", L"1000 bees"}));
 }
 
+// One swarm across the monitors: the world of the two after their lines.
+TEST(DiagnosticsFormat, SpanWorldLineInMonitorMode3) {
+    DiagnosticsFacts f = hybridDesktop();
+    EXPECT_EQ(section(formatDiagnostics(f), L"## Monitors").size(), 2u) << "no world line in the other modes";
+    f.settings.MonitorMode = 3;
+    const std::vector<std::wstring> rows = section(formatDiagnostics(f), L"## Monitors");
+    ASSERT_EQ(rows.size(), 3u);
+    // 4480 x 1640 pixels at the primary's 2x.
+    EXPECT_EQ(rows[2], L"Span world: 2240 \u00D7 820 logical at 2\u00D7 (bounding box -1920,-200\u20132560,1440)");
+    f.monitors.pop_back();
+    EXPECT_EQ(section(formatDiagnostics(f), L"## Monitors")[1],
+              L"Span world: 1280 \u00D7 720 logical at 2\u00D7 (bounding box 0,0\u20132560,1440)");
+}
+
 TEST(DiagnosticsFormat, ProcessorRowsOfAPlainMachine) {
     DiagnosticsFacts f = hybridDesktop();
     f.features = {};

@@ -7,6 +7,7 @@
 #include <memory>
 #include <thread>
 #include <tuple>
+#include <utility>
 
 #include "engine/bee_kernels.h"
 #include "engine/engine.h"
@@ -132,21 +133,21 @@ TEST_F(EngineDeterminism, TwoHundredThousandBees) {
 }
 
 // The bounds a parallel step finds are those of all bees, also when the pool
-// has no helpers (one call for every bee) and the scratch holds the chunks
-// of a larger swarm stepped before.
+// has no helpers or the step one thread (one call for every bee) and the
+// scratch holds the chunks of a larger swarm stepped before.
 TEST(ParallelTick, BoundsFoundWhileSteppingAreThoseOfAllBees) {
     std::vector<SegmentBounds> chunkBounds;
-    for (int32_t workers : {3, 0}) {
+    for (const auto& [workers, threads] : {std::pair{3, 4}, std::pair{0, 4}, std::pair{3, 1}}) {
         WorkerPool pool(workers);
         for (int32_t bees : {5000, 300}) {
-            SCOPED_TRACE(testing::Message() << "workers " << workers << ", bees " << bees);
+            SCOPED_TRACE(testing::Message() << "workers " << workers << ", threads " << threads << ", bees " << bees);
             SwarmConfig c;
             c.width = 400, c.height = 300, c.bees = bees, c.trail = 3, c.seed = 99;
             Swarm swarm;
             swarm.init(c);
             for (int tick = 0; tick < 5; ++tick) {
                 const SegmentBounds found =
-                    stepSwarmFindingBounds(swarm, beeKernelFunction(1), pool, 4, std::nullopt, chunkBounds);
+                    stepSwarmFindingBounds(swarm, beeKernelFunction(1), pool, threads, std::nullopt, chunkBounds);
                 const SegmentBounds all = segmentBounds(swarm.segments(), 0, swarm.count());
                 ASSERT_EQ(std::tie(found.x0, found.x1, found.y0, found.y1), std::tie(all.x0, all.x1, all.y0, all.y1));
                 swarm.finishTick();
@@ -219,11 +220,13 @@ TEST(ParallelTick, IdenticalForEveryThreadCount) {
                 std::vector<SegmentBounds> chunkBounds;
                 for (int tick = 0; tick < std::min(c.ticks, tickLimit); ++tick) {
                     stepSwarm(one, reference, nullptr, 1);
-                    // Every other tick the step finds the bounds for the drawing, as an engine's does.
+                    // Every other tick the step finds the bounds for the drawing, as an engine's does,
+                    // every fourth tick on one thread, as an engine's whose simulation runs on one.
                     SegmentBounds bounds;
                     const bool finding = threads > 1 && tick % 2 == 1;
+                    const int32_t stepThreads = tick % 4 == 3 ? 1 : threads;
                     if (finding)
-                        bounds = stepSwarmFindingBounds(many, fastest, pool, threads, std::nullopt, chunkBounds);
+                        bounds = stepSwarmFindingBounds(many, fastest, pool, stepThreads, std::nullopt, chunkBounds);
                     else
                         stepSwarm(many, fastest, &pool, threads);
                     state.beeIndex = uint8_t(2 + tick % 60);

@@ -118,6 +118,70 @@ TEST(GdiSpan, ConvertsExactlyWhatFits) {
     }
 }
 
+// A window onto a larger world: offsets are the client position of world
+// pixel (0, 0), and the window's edges may cut logical pixels.
+DisplayLayout viewOf(int32_t scale, int32_t offsetX, int32_t offsetY, int32_t worldWidth, int32_t worldHeight,
+                     int32_t clientWidth, int32_t clientHeight) {
+    DisplayLayout layout;
+    layout.scale = scale;
+    layout.offsetX = offsetX;
+    layout.offsetY = offsetY;
+    layout.logicalWidth = worldWidth;
+    layout.logicalHeight = worldHeight;
+    layout.clientWidth = clientWidth;
+    layout.clientHeight = clientHeight;
+    return layout;
+}
+
+TEST(VisibleLogical, Table) {
+    struct Case {
+        const char* name;
+        DisplayLayout layout;
+        DirtyRect visible;
+        BitmapMargins margins;
+    };
+    const Case cases[] = {
+        {"a centred layout shows everything", layoutOf(3, 5, 2, 100, 50), {0, 0, 100, 50}, {}},
+        {"the right monitor of two", viewOf(1, -1152, -150, 1952, 900, 800, 600), {1152, 150, 1952, 750}, {}},
+        {"the left monitor of two", viewOf(1, 0, 0, 1952, 900, 1152, 900), {0, 0, 1152, 900}, {}},
+        // Client row 0 is the second half of world row 50; 1365 columns end in the first half of column 682.
+        {"edges that cut pixels at scale 2", viewOf(2, 0, -101, 1962, 800, 1365, 768), {0, 50, 683, 435},
+         {0, 1, 1, 1}},
+        {"left of the world's last column", viewOf(2, -1365, 0, 1962, 800, 2560, 1600), {682, 0, 1962, 800},
+         {1, 0, 0, 0}},
+        {"a window beyond the world", viewOf(1, -3000, 0, 1952, 900, 800, 600), {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(visibleLogical(c.layout), c.visible);
+        EXPECT_EQ(cutPixelMargins(c.layout), c.margins);
+        // In the bitmap with its margins every visible pixel is whole, and
+        // the bitmap sees the same pixels.
+        const DisplayLayout bitmap = bitmapLayout(c.layout, cutPixelMargins(c.layout));
+        EXPECT_EQ(visibleLogical(bitmap), c.visible);
+        if (c.visible.empty()) continue;
+        EXPECT_GE(bitmap.offsetX + bitmap.scale * c.visible.x0, 0);
+        EXPECT_GE(bitmap.offsetY + bitmap.scale * c.visible.y0, 0);
+        EXPECT_LE(bitmap.offsetX + bitmap.scale * c.visible.x1, bitmap.clientWidth);
+        EXPECT_LE(bitmap.offsetY + bitmap.scale * c.visible.y1, bitmap.clientHeight);
+    }
+}
+
+// The GDI span of a window onto a world converts its part only, whole.
+TEST(GdiSpan, AWindowOntoAWorldConvertsItsPart) {
+    const DisplayLayout view = viewOf(2, -1365, 0, 1962, 800, 2560, 1600);
+    const BitmapMargins margins = cutPixelMargins(view);
+    const DisplayLayout bitmap = bitmapLayout(view, margins);
+    const GdiSpan full = gdiSpan({}, true, 1962, 800, bitmap, bitmap.clientWidth, bitmap.clientHeight);
+    EXPECT_EQ(full.span, (DirtyRect{682, 0, 1962, 800}));
+    EXPECT_EQ(full.xEnd, 1962);
+    EXPECT_EQ(full.yEnd, 800);
+    const GdiSpan left = gdiSpan({600, 10, 700, 20}, false, 1962, 800, bitmap, bitmap.clientWidth, bitmap.clientHeight);
+    EXPECT_EQ(left.span, (DirtyRect{682, 10, 700, 20}));
+    EXPECT_EQ(left.blitX - margins.left, -1) << "the cut pixel starts left of the window";
+    EXPECT_TRUE(gdiSpan({0, 0, 682, 800}, false, 1962, 800, bitmap, bitmap.clientWidth, bitmap.clientHeight).span.empty());
+}
+
 TEST(PresentResultOf, Table) {
     struct Case {
         uint32_t hresult;

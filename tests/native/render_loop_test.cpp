@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "layout/span_world.h"
+#include "present/presenter_rules.h"
 #include "present/tick_pacer.h"
 #include "record/gif_recording.h"
 #include "sched/scheduler.h"
@@ -22,6 +24,9 @@ namespace quillmoor {
 namespace {
 
 constexpr int64_t kStart = 5000000000;
+// The system's codes for a missing folder and a full disk.
+constexpr uint32_t kPathNotFound = 3;
+constexpr uint32_t kDiskFull = 112;
 
 // What a scripted presenter does; one script per creation.
 struct PresenterScript {
@@ -42,6 +47,8 @@ struct PresentRecord {
     int32_t logicalWidth, logicalHeight;
     WaspState wasp;
     int64_t vblanks;  // vertical blanks waited for so far
+    WindowHandle window;
+    int32_t offsetX, offsetY;
 };
 
 class FakePlatform;
@@ -52,7 +59,8 @@ public:
     ~FakePresenter() override;
     bool init(WindowHandle window, int32_t width, int32_t height, bool vsync) override;
     bool resize(int32_t width, int32_t height) override;
-    PresentResult present(const Engine& engine, const DirtyRect& dirty, bool full) override;
+    PresentResult present(const Engine& engine, const DisplayLayout& layout, const DirtyRect& dirty,
+                          bool full) override;
     bool waitForVBlank() override;
     const wchar_t* name() const override { return kind_ == PresenterKind::D3D11 ? L"Direct3D 11" : L"GDI"; }
     double gpuMilliseconds() const override { return kind_ == PresenterKind::D3D11 ? 1.25 : -1.0; }
@@ -61,6 +69,7 @@ private:
     FakePlatform& platform_;
     PresenterKind kind_;
     PresenterScript script_;
+    WindowHandle window_ = nullptr;
 };
 
 // A recording's file in memory: kept in the platform's list once committed.
@@ -92,6 +101,7 @@ public:
 
     std::vector<PresenterKind> created;
     std::vector<std::pair<int32_t, int32_t>> initSizes;
+    std::vector<std::pair<WindowHandle, bool>> initWindows;  // with the vsync asked for
     std::vector<std::pair<int32_t, int32_t>> resizes;
     int live = 0;
     std::vector<PresentRecord> presents;
@@ -103,6 +113,8 @@ public:
     std::map<std::wstring, RecordedFile> recordings;  // the files that exist, by path
     size_t diskBytes = SIZE_MAX;  // a recording's file cannot grow past this
     int unaskedRecordingEnds = 0;
+    std::vector<bool> captureResults;      // what the window was told, in order
+    std::vector<std::wstring> fileFailures;  // "subsystem path code"
     int64_t reads = 0;
 
     void advance(int64_t counts) {
@@ -141,13 +153,17 @@ public:
         created.push_back(kind);
         return std::make_unique<FakePresenter>(*this, kind, script);
     }
-    bool writeCapture(const Engine& engine, const std::wstring& path, ExpandFn expand) override {
+    uint32_t writeCapture(const Engine& engine, const std::wstring& path, ExpandFn expand) override {
         EXPECT_NE(expand, nullptr);
         captures.emplace_back(path, engine.swarm().tick());
-        return path.find(L"missing") == std::wstring::npos;
+        return path.find(L"missing") == std::wstring::npos ? 0 : kPathNotFound;
     }
     std::unique_ptr<StagedSink> openRecording(const std::wstring& path) override;
     void recordingEnded() override { ++unaskedRecordingEnds; }
+    void captureEnded(bool written) override { captureResults.push_back(written); }
+    void reportFileFailure(const wchar_t* subsystem, const std::wstring& path, uint32_t code) override {
+        fileFailures.push_back(std::wstring(subsystem) + L" " + path + L" " + std::to_wstring(code));
+    }
     void log(const std::wstring& line) override { logs.push_back(line); }
 };
 
@@ -156,26 +172,33 @@ public:
 class FakeRecordingFile : public StagedSink {
 public:
     FakeRecordingFile(FakePlatform& platform, const std::wstring& path) : platform_(platform), path_(path) {
-        platform_.recordings[path_] = {};
+        if (path.find(L"missing") != std::wstring::npos) error_ = kPathNotFound;
+        else platform_.recordings[path_] = {};
     }
     ~FakeRecordingFile() override {
+        if (error_ == kPathNotFound) return;
         if (!platform_.recordings[path_].committed) platform_.recordings.erase(path_);
     }
     bool write(const uint8_t* data, size_t size) override {
+        if (error_ != 0) return false;
         std::vector<uint8_t>& bytes = platform_.recordings[path_].bytes;
-        if (bytes.size() + size > platform_.diskBytes) return false;
+        if (bytes.size() + size > platform_.diskBytes) {
+            error_ = kDiskFull;
+            return false;
+        }
         bytes.insert(bytes.end(), data, data + size);
         return true;
     }
-    bool commit() override { return platform_.recordings[path_].committed = true; }
+    bool commit() override { return error_ == 0 && (platform_.recordings[path_].committed = true); }
+    uint32_t error() const override { return error_; }
 
 private:
     FakePlatform& platform_;
     std::wstring path_;
+    uint32_t error_ = 0;
 };
 
 std::unique_ptr<StagedSink> FakePlatform::openRecording(const std::wstring& path) {
-    if (path.find(L"missing") != std::wstring::npos) return nullptr;
     return std::make_unique<FakeRecordingFile>(*this, path);
 }
 
@@ -185,8 +208,10 @@ FakePresenter::FakePresenter(FakePlatform& platform, PresenterKind kind, Present
 }
 FakePresenter::~FakePresenter() { --platform_.live; }
 
-bool FakePresenter::init(WindowHandle, int32_t width, int32_t height, bool) {
+bool FakePresenter::init(WindowHandle window, int32_t width, int32_t height, bool vsync) {
     platform_.initSizes.emplace_back(width, height);
+    platform_.initWindows.emplace_back(window, vsync);
+    window_ = window;
     if (script_.initThrows) throw std::runtime_error("no device memory");
     return script_.initOk;
 }
@@ -197,17 +222,21 @@ bool FakePresenter::resize(int32_t width, int32_t height) {
     return script_.resizeOk;
 }
 
-PresentResult FakePresenter::present(const Engine& engine, const DirtyRect& dirty, bool full) {
+PresentResult FakePresenter::present(const Engine& engine, const DisplayLayout& layout, const DirtyRect& dirty,
+                                     bool full) {
     if (script_.presentThrows) throw std::bad_alloc();
     const PresentRecord record{kind_,
                                platform_.clock,
                                engine.swarm().tick(),
                                full,
                                dirty,
-                               engine.layout().logicalWidth,
-                               engine.layout().logicalHeight,
+                               layout.logicalWidth,
+                               layout.logicalHeight,
                                engine.swarm().wasp(),
-                               int64_t(platform_.vblankTimes.size())};
+                               int64_t(platform_.vblankTimes.size()),
+                               window_,
+                               layout.offsetX,
+                               layout.offsetY};
     platform_.presents.push_back(record);
     platform_.advance(script_.presentCost);
     if (platform_.onPresent) platform_.onPresent(record);
@@ -654,6 +683,9 @@ TEST_F(RenderLoopTest, TwoCaptureRequestsGiveOneCaptureOfTheLaterPath) {
     EXPECT_EQ(platform.captures[1], std::make_pair(std::wstring(L"missing\\third.png"), uint64_t(6)));
     EXPECT_EQ(platform.countLogs(L"capture second.png: ok"), 1);
     EXPECT_EQ(platform.countLogs(L"capture missing\\third.png: FAILED"), 1);
+    // The window hears of each picture; the user hears why the second failed.
+    EXPECT_EQ(platform.captureResults, (std::vector<bool>{true, false}));
+    EXPECT_EQ(platform.fileFailures, (std::vector<std::wstring>{L"capture missing\\third.png 3"}));
     EXPECT_FALSE(channel.failed());
 }
 
@@ -667,6 +699,7 @@ struct RecordingCase {
     bool kept;
     int64_t frames;      // -1: some
     int unaskedEnds;
+    uint32_t failure = 0;  // the system code the user is told of
 };
 
 // A recording starts at the fourth frame and ends when asked, at its time
@@ -679,8 +712,8 @@ TEST_F(RenderLoopTest, RecordingsEndAsAskedOrByThemselves) {
         {"ended with the loop", L"b.gif", 0, 0, 1.0, SIZE_MAX, true, -1, 0},
         {"sixty seconds at most", L"c.gif", 0, 0, 62.0, SIZE_MAX, true, 1800, 1},
         {"ended by a resize", L"d.gif", 0, 10, 1.0, SIZE_MAX, true, -1, 1},
-        {"a full disk", L"e.gif", 0, 0, 1.0, 3000, false, 0, 1},
-        {"an unwritable folder", L"missing\\f.gif", 0, 0, 1.0, SIZE_MAX, false, 0, 1},
+        {"a full disk", L"e.gif", 0, 0, 1.0, 3000, false, 0, 1, kDiskFull},
+        {"an unwritable folder", L"missing\\f.gif", 0, 0, 1.0, SIZE_MAX, false, 0, 1, kPathNotFound},
     };
     for (const RecordingCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -702,6 +735,9 @@ TEST_F(RenderLoopTest, RecordingsEndAsAskedOrByThemselves) {
         h.runFor(c.seconds);
         EXPECT_FALSE(h.channel.recording());
         EXPECT_EQ(h.platform.unaskedRecordingEnds, c.unaskedEnds);
+        std::vector<std::wstring> failures;
+        if (c.failure != 0) failures.push_back(L"recording " + std::wstring(c.path) + L" " + std::to_wstring(c.failure));
+        EXPECT_EQ(h.platform.fileFailures, failures);
         if (!c.kept) {
             EXPECT_TRUE(h.platform.recordings.empty());
             EXPECT_EQ(h.platform.countLogs(L"recording " + std::wstring(c.path) + L": FAILED"), 1);
@@ -863,6 +899,112 @@ TEST_F(RenderLoopTest, PresentTimeIsAMovingAverage) {
     ASSERT_EQ(channel.framesPresented(), 3u);
     const double second = 0.05 * 2.0 + 0.95 * 4.0;
     EXPECT_DOUBLE_EQ(channel.presentMsAverage(), 0.05 * 2.0 + 0.95 * second);
+}
+
+// Two windows onto one 96 x 48 world: 64 x 48 at 0,0 and 32 x 32 at 64,8.
+WindowHandle const spanA = reinterpret_cast<WindowHandle>(0xA);
+WindowHandle const spanB = reinterpret_cast<WindowHandle>(0xB);
+
+std::vector<SpanWindow> twoSpanWindows() {
+    const SpanWorld world = *computeSpanWorld({{{0, 0, 64, 48}, 96}, {{64, 8, 96, 40}, 96}}, testSettings());
+    return {{spanA, world.parts[0].layout}, {spanB, world.parts[1].layout}};
+}
+
+class RenderLoopSpanTest : public RenderLoopTest {
+protected:
+    RenderLoopSpanTest() {
+        config.kind = SurfaceKind::SaverSurface;
+        config.window = spanA;
+        config.span = twoSpanWindows();
+    }
+};
+
+// Each window presents through its own presenter with its view of the world;
+// only the first waits for the vertical blank; a window presents exactly on
+// the ticks that changed its part, and only what changed there.
+TEST_F(RenderLoopSpanTest, EachWindowPresentsItsPartWhenItChanged) {
+    config.settings.VSync = true;
+    runFor(2.0);
+    EXPECT_EQ(platform.initWindows, (std::vector<std::pair<WindowHandle, bool>>{{spanA, true}, {spanB, false}}));
+    EXPECT_EQ(platform.logs[0], L"surface 0: world 96x48 scale 1 across 2 windows, 20 bees, seed 7");
+    EXPECT_EQ(platform.countLogs(L"surface 0: window 2: client 32x32 shows 64,8-96,40"), 1);
+
+    // The same world, ticked alone: which ticks changed which part.
+    Engine replay;
+    replay.configure(spanEngineSettings(config.settings), 96, 48, 96, false, 7);
+    const DirtyRect parts[] = {{0, 0, 64, 48}, {64, 8, 96, 40}};
+    std::vector<uint64_t> wanted[2];
+    std::vector<DirtyRect> changed[2];
+    const uint64_t ticks = platform.presents.back().tick;
+    ASSERT_GT(ticks, 60u);
+    for (uint64_t t = 1; t <= ticks; ++t) {
+        const DirtyRect dirty = replay.runTicks(1);
+        for (int w = 0; w < 2; ++w) {
+            const DirtyRect cut = intersect(dirty, parts[w]);
+            if (!cut.empty()) wanted[w].push_back(t);
+            changed[w].push_back(cut);
+        }
+    }
+    std::vector<uint64_t> presented[2];
+    uint64_t fullAt[2] = {0, 0};
+    for (const PresentRecord& p : platform.presents) {
+        const int w = p.window == spanA ? 0 : 1;
+        ASSERT_TRUE(p.window == spanA || p.window == spanB);
+        EXPECT_EQ(p.offsetX, w == 0 ? 0 : -64);
+        EXPECT_EQ(p.offsetY, w == 0 ? 0 : -8);
+        EXPECT_EQ(p.logicalWidth, 96);
+        if (p.full) {
+            EXPECT_TRUE(presented[w].empty() && fullAt[w] == 0) << "only the first frame is full";
+            fullAt[w] = p.tick;
+            continue;
+        }
+        presented[w].push_back(p.tick);
+        EXPECT_EQ(p.dirty, changed[w][p.tick - 1]) << "window " << w << " tick " << p.tick;
+    }
+    for (int w = 0; w < 2; ++w) {
+        EXPECT_EQ(fullAt[w], 1u) << "both show the first tick";
+        std::erase_if(wanted[w], [&](uint64_t t) { return t <= fullAt[w]; });
+    }
+    EXPECT_EQ(presented[0], wanted[0]);
+    EXPECT_EQ(presented[1], wanted[1]);
+    EXPECT_EQ(platform.logs.back().rfind(L"surface 0: stopped after " + std::to_wstring(channel.ticksRun()) + L" ticks;", 0), 0u)
+        << "every tick counted once, whatever the windows: " << std::string(platform.logs.back().begin(), platform.logs.back().end());
+    EXPECT_LT(wanted[1].size(), ticks) << "the fixture should have ticks that leave the small window alone";
+}
+
+TEST_F(RenderLoopSpanTest, AWindowWithoutAPresenterLeavesTheOthersGoingOn) {
+    PresenterScript broken;
+    broken.initOk = false;
+    platform.scripts = {PresenterScript{}, broken};  // the first window's presenter, then none
+    runFor(0.5);
+    EXPECT_FALSE(channel.failed());
+    EXPECT_EQ(platform.countLogs(L"surface 0: window 2: Direct3D 11 unavailable, falling back to GDI"), 1);
+    ASSERT_FALSE(platform.presents.empty());
+    for (const PresentRecord& p : platform.presents) EXPECT_EQ(p.window, spanA);
+    EXPECT_EQ(channel.presenterName(), L"Direct3D 11");
+}
+
+TEST_F(RenderLoopSpanTest, WhenEveryWindowLosesItsPresenterTheSurfaceFails) {
+    PresenterScript lostOnce;
+    lostOnce.results = {PresentResult::Ok, PresentResult::DeviceLost};
+    PresenterScript broken;
+    broken.initOk = false;
+    // Window 2 has none from the start; window 1 loses its own and gets no other.
+    platform.scripts = {lostOnce, broken, broken, broken};
+    runFor(10.0);
+    EXPECT_TRUE(channel.failed());
+    EXPECT_EQ(channel.presenterName(), L"none");
+    EXPECT_EQ(platform.countLogs(L"surface 0: window 1: recreating presenter (attempt 1)"), 1);
+    EXPECT_LT(platform.clock, kStart + 10 * platform.freq) << "the loop ended when nothing could present";
+}
+
+TEST_F(RenderLoopSpanTest, TheStopLineNamesWhatEachWindowShowed) {
+    runFor(1.0);
+    const std::wstring& line = platform.logs.back();
+    const std::wstring head = L"surface 0: stopped after " + std::to_wstring(platform.presents.back().tick) +
+                              L" ticks; window 1 shown last: tick ";
+    EXPECT_EQ(line.substr(0, head.size()), head) << line;
+    EXPECT_NE(line.find(L"; window 2 shown last: tick "), std::wstring::npos) << line;
 }
 
 TEST(MouseWord, HalvesRoundTrip) {

@@ -31,9 +31,9 @@ public:
     explicit CountingPresenter(Observed& observed) : observed_(observed) {}
     bool init(WindowHandle, int32_t, int32_t, bool) override { return true; }
     bool resize(int32_t, int32_t) override { return true; }
-    PresentResult present(const Engine& engine, const DirtyRect&, bool) override {
-        observed_.logicalWidth.store(engine.layout().logicalWidth);
-        observed_.logicalHeight.store(engine.layout().logicalHeight);
+    PresentResult present(const Engine&, const DisplayLayout& layout, const DirtyRect&, bool) override {
+        observed_.logicalWidth.store(layout.logicalWidth);
+        observed_.logicalHeight.store(layout.logicalHeight);
         observed_.presents.fetch_add(1);
         return PresentResult::Ok;
     }
@@ -71,12 +71,14 @@ public:
     std::unique_ptr<Presenter> makePresenter(PresenterKind, ExpandFn) override {
         return std::make_unique<CountingPresenter>(observed_);
     }
-    bool writeCapture(const Engine&, const std::wstring&, ExpandFn) override {
+    uint32_t writeCapture(const Engine&, const std::wstring&, ExpandFn) override {
         observed_.captures.fetch_add(1);
-        return true;
+        return 0;
     }
     std::unique_ptr<StagedSink> openRecording(const std::wstring&) override { return nullptr; }
     void recordingEnded() override {}
+    void captureEnded(bool) override {}
+    void reportFileFailure(const wchar_t*, const std::wstring&, uint32_t) override {}
     void log(const std::wstring&) override {}
 
 private:

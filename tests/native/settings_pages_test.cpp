@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 
 #include "dialog/control_ids.h"
 #include "dialog/info_texts.h"
@@ -120,6 +121,12 @@ TEST(PageValues, EveryFieldWithAControlSurvivesLoadAndRead) {
     s.DiagnosticLogging = true;
     s.CaptureKey = false;
     EXPECT_EQ(reloaded(s, 2), s);
+    // Each of the custom cycling boxes shows its own field.
+    for (const bool cycle : {false, true}) {
+        s.PaletteCycle = cycle;
+        s.PaletteReverse = !cycle;
+        EXPECT_EQ(reloaded(s, 2), s) << "cycle " << cycle;
+    }
 }
 
 TEST(PageValues, WhatTheControlsCannotShowIsCorrectedOnRead) {
@@ -244,11 +251,95 @@ TEST(PageValues, EnableRules) {
     EXPECT_TRUE(states[IDC_SELECTED_MONITOR]);
     EXPECT_TRUE(states[IDC_MANUAL_WORKERS_SPIN]);
 
+    s.MonitorMode = 3;  // one swarm across all monitors: none is selected
+    EXPECT_FALSE(enabled(s, false, true)[IDC_SELECTED_MONITOR]);
+
     s.ColorPreset = 1;
     EXPECT_TRUE(enabled(s, false, true)[IDC_RGB_HOLD_SPIN]);
     s.Variant = 0;
     s.ColorPreset = 0;
     EXPECT_TRUE(enabled(s, false, true)[IDC_SATURATION]);
+}
+
+TEST(PageValues, ColourControlsFollowThePresetAndVariant) {
+    // Which of the preset-dependent controls each preset enables: saturation
+    // (edit, up-down), ticks per step (edit, up-down), reverse, RGB hold (edit, up-down).
+    const int ids[] = {IDC_SATURATION, IDC_SATURATION_SPIN, IDC_TICKS_PER_STEP, IDC_TICKS_PER_STEP_SPIN,
+                       IDC_PALETTE_REVERSE, IDC_RGB_HOLD, IDC_RGB_HOLD_SPIN};
+    const struct {
+        int preset;
+        uint8_t variant;
+        const char* expected;  // one digit per id above
+    } cases[] = {
+        {0, 0, "1100000"}, {0, 1, "0000000"}, {1, 0, "0000011"}, {1, 2, "0000011"},
+        {2, 0, "0000000"}, {3, 0, "0011100"}, {3, 1, "0011100"},
+    };
+    for (const auto& c : cases) {
+        Settings s;
+        s.ColorPreset = c.preset;
+        s.Variant = c.variant;
+        std::map<int, bool> states;
+        for (const ControlEnable& e : controlEnables(s, true, true)) states[e.id] = e.enabled;
+        std::string got;
+        for (const int id : ids) got += states.count(id) && states[id] ? '1' : '0';
+        EXPECT_EQ(got, c.expected) << "preset " << c.preset << ", variant " << int(c.variant);
+    }
+}
+
+TEST(PageValues, AddIsEnabledWhileThePaletteHasRoom) {
+    const auto addEnabled = [](const Settings& s) {
+        for (const ControlEnable& e : controlEnables(s, true, true))
+            if (e.id == IDC_PALETTE_ADD) return e.enabled;
+        ADD_FAILURE() << "no state for Add";
+        return true;
+    };
+    const auto custom = [](size_t entries) {
+        Settings s;
+        s.ColorPreset = 3;
+        s.CustomPalette.assign(entries, 0x808080);
+        return s;
+    };
+    Settings historical;  // the 64-hue ramp: full once it is custom
+    EXPECT_FALSE(addEnabled(historical));
+    historical.Variant = 1;  // xswarm: the white wasp alone
+    EXPECT_TRUE(addEnabled(historical));
+    Settings rgb;
+    rgb.ColorPreset = 1;
+    EXPECT_TRUE(addEnabled(rgb));
+    EXPECT_TRUE(addEnabled(custom(0)));
+    EXPECT_TRUE(addEnabled(custom(63)));
+    EXPECT_FALSE(addEnabled(custom(64)));
+    EXPECT_FALSE(addEnabled(custom(70)));  // from the registry, before validation
+}
+
+TEST(PageValues, ActionButtonsAreNoEdit) {
+    for (const int id : {IDC_RUN_BENCHMARK, IDC_RESET_ALL, IDC_OPEN_LOG_FOLDER, IDC_DIAGNOSTICS})
+        EXPECT_TRUE(startsAnAction(id)) << id;
+    for (const int id : {IDC_PRESET_VERIFIED, IDC_RANDOM_SEED, IDC_PALETTE_ADD, IDC_RESTORE_COLOURS, IDC_LOGGING,
+                         IDC_PROFILE, IDC_VSYNC})
+        EXPECT_FALSE(startsAnAction(id)) << id;
+}
+
+// The up-downs offer exactly the values that validation keeps: one step
+// beyond either end is corrected, the ends themselves are not.
+TEST(PageValues, UpDownRangesAreTheValidRanges) {
+    Settings base;
+    base.ColorPreset = 3;  // the ticks per step are read only for a custom palette
+    base.CustomPalette = {0x112233, 0x445566};
+    const int32_t logicalProcessors = 1024;  // the validated worker maximum
+    for (const NumberRange& range : numberRanges(logicalProcessors)) {
+        const auto adjusted = [&](int64_t typed) {
+            FakeControls controls(controlValues(base, 1));
+            controls[range.edit].text = std::to_wstring(typed);
+            Settings read = base;
+            readControlValues(read, controls);
+            return !validateSettings(read).empty();
+        };
+        EXPECT_FALSE(adjusted(range.low)) << range.edit;
+        EXPECT_FALSE(adjusted(range.high)) << range.edit;
+        EXPECT_TRUE(adjusted(int64_t(range.low) - 1)) << range.edit;
+        EXPECT_TRUE(adjusted(int64_t(range.high) + 1)) << range.edit;
+    }
 }
 
 MonitorInfo monitor(uint64_t index, int32_t width, int32_t height, uint32_t dpi) {
@@ -274,6 +365,31 @@ TEST(InfoTexts, DisplayLinesPerMonitor) {
     EXPECT_EQ(displayInfoText(density, {monitor(0, 2304, 1800, 96)}),
               L"Monitor 1: 2304\u00D71800 \u2192 2304\u00D71800 logical at 1\u00D7, 400 bees\r\n" + last);
     EXPECT_EQ(displayInfoText(adaptive, {}), last);
+}
+
+TEST(InfoTexts, OneWorldAcrossTheMonitors) {
+    const std::wstring last = L"Lines are never stretched or smoothed: one logical pixel = scale \u00D7 scale screen pixels.";
+    MonitorInfo primary = monitor(0, 1152, 900, 96);
+    MonitorInfo second = monitor(1, 800, 600, 96);
+    second.rect = {1152, 150, 1952, 750};
+    Settings span;
+    span.MonitorMode = 3;
+    EXPECT_EQ(displayInfoText(span, {primary, second}),
+              L"One swarm across 2 monitors: 1952\u00D7900 logical at 1\u00D7, 100 bees\r\n" + last);
+    // 1952 x 900 x 100 / 1036800 = 169.4.
+    span.Density = 1;
+    EXPECT_EQ(displayInfoText(span, {primary, second}),
+              L"One swarm across 2 monitors: 1952\u00D7900 logical at 1\u00D7, 169 bees\r\n" + last);
+    span.Density = 0;
+    span.DisplayMode = 1;
+    primary.effectiveDpi = 192;
+    EXPECT_EQ(displayInfoText(span, {primary, second}),
+              L"One swarm across 2 monitors: 976\u00D7450 logical at 2\u00D7, 100 bees\r\n"
+              L"Historical mode takes the Adaptive rules across the monitors: a fixed logical size would be a small "
+              L"picture on one of them.\r\n" + last);
+    // A desktop too wide for one world: each monitor its own lines.
+    second.rect = {300000, 0, 300800, 600};
+    EXPECT_EQ(displayInfoText(span, {primary, second}).substr(0, 10), L"Monitor 1:");
 }
 
 TEST(InfoTexts, HardwareText) {
@@ -352,7 +468,6 @@ TEST(PageValues, PaletteEntriesAndAdjustmentBox) {
     s.ColorPreset = 3;
     s.WaspColor = 0x102030;
     EXPECT_EQ(paletteEntries(s), std::vector<uint32_t>{0x102030});  // an empty custom palette
-    EXPECT_EQ(paletteEntryText(9, 0xA1B2C3), L"10   #A1B2C3");
     EXPECT_EQ(adjustmentMessage({L"First.", L"Second."}),
               L"Some values were adjusted to stay within safe limits:\n\n\u2022 First.\n\u2022 Second.\n");
 }

@@ -13,6 +13,30 @@ TEST(WatchTitle, ExactTextWithAndWithoutTheClickHint) {
               L"Quillmoor \u2014 xswarm 2.3   [F11 full screen \u00B7 Esc exit \u00B7 click: grab wasp (xswarm -p)]");
 }
 
+// What follows the key hints: the recording, then the last picture's fate,
+// which names only the file of the picture's path.
+TEST(WatchTitle, NotesAfterTheKeyHints) {
+    const std::wstring base = L"Quillmoor \u2014 xswarm 2.3   [F11 full screen \u00B7 Esc exit]";
+    const std::wstring picture = L"C:\\Users\\u\\Pictures\\Quillmoor\\Quillmoor 2027-01-03 180512 (2).png";
+    const struct {
+        const char* name;
+        WatchTitleNotes notes;
+        std::wstring end;
+    } cases[] = {
+        {"nothing to tell", {}, L""},
+        {"recording", {true, PictureNote::None, picture}, L" \u2014 recording"},
+        {"a picture saved", {false, PictureNote::Saved, picture}, L" \u2014 saved Quillmoor 2027-01-03 180512 (2).png"},
+        {"a picture not saved", {false, PictureNote::NotSaved, picture}, L" \u2014 picture not saved"},
+        {"saved while recording", {true, PictureNote::Saved, picture},
+         L" \u2014 recording \u2014 saved Quillmoor 2027-01-03 180512 (2).png"},
+        {"a path without a folder", {false, PictureNote::Saved, L"x.png"}, L" \u2014 saved x.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(watchTitle(L"xswarm 2.3", false, c.notes), base + c.end);
+    }
+}
+
 TEST(FramedWatchRect, SevenTenthsCentredInTheWorkArea) {
     struct Case {
         PixelRect work, expected;

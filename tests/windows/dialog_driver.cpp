@@ -22,6 +22,8 @@
 //   dialog_driver chooser [SECONDS]      the open colour chooser's red, green and blue, "R G B"
 //   dialog_driver choose R G B           sets them and confirms; "choose cancel" cancels
 //   dialog_driver enabled                "enabled E" of the dialog itself
+//   dialog_driver focus                  the id of the control with the keyboard focus, "dialog" for the
+//                                        dialog itself, "none" when no window of its thread has it
 //   dialog_driver readonly KEY           the HKCU key's access list grants only reading
 //   dialog_driver lockchild KEY          a new subkey of KEY with an empty access list
 //   dialog_driver volatile KEY           creates the HKCU key as a volatile key
@@ -358,6 +360,15 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (command == L"enabled") {
         std::printf("enabled %d\n", IsWindowEnabled(dialog) ? 1 : 0);
+        return 0;
+    }
+    if (command == L"focus") {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        if (!GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info)) return 1;
+        if (!info.hwndFocus) printUtf8(L"none");
+        else if (info.hwndFocus == dialog) printUtf8(L"dialog");
+        else printUtf8(std::to_wstring(GetDlgCtrlID(info.hwndFocus)));
         return 0;
     }
     if (command == L"chooser" || command == L"choose") {

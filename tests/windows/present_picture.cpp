@@ -1,6 +1,7 @@
 // Shows an engine's frame through one presenter in a popup at the top-left
 // corner of the screen, for a script that compares the screen with /capture.
-//   present_picture BACKEND WIDTH HEIGHT TICKS [batch=N] [overhang] [recolour=BG,WASP] [resize=W,H] [dpi=N] [quit]
+//   present_picture BACKEND WIDTH HEIGHT TICKS [batch=N] [overhang] [recolour=BG,WASP] [resize=W,H] [dpi=N]
+//                   [view=X,Y,SCALE,WORLDW,WORLDH] [quit]
 // BACKEND is gdi, d3d11 or d3d11-10_0 (feature level 10_0 only). The engine runs
 // TICKS ticks of the stored settings at 96 DPI (or N) with the Seed setting. Without
 // batch it presents once, at the end, with an empty rectangle (the first frame
@@ -8,7 +9,10 @@
 // rectangle; overhang widens the last batch's rectangle past every edge of the
 // framebuffer, as a caller's rectangle may be. recolour then reconfigures with other background and wasp colours,
 // runs the same ticks and presents an empty rectangle; resize changes the
-// window and the engine, runs one tick and presents its rectangle. Prints
+// window and the engine, runs one tick and presents its rectangle. view makes
+// the engine a WORLDW x WORLDH world (as one swarm across monitors does) and
+// the window a view of it at SCALE whose corner is screen pixel (X, Y) of the
+// world, which may cut logical pixels at every edge. Prints
 // "presented scale offsetX offsetY logicalWidth logicalHeight" and keeps the
 // window for at most 60 s, presenting empty rectangles; the script ends it.
 // With quit it ends at once. Exit code 1: no window or init failed. (A key sent with XTEST to a
@@ -19,9 +23,11 @@
 #include <cstdlib>
 #include <cwchar>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/engine.h"
+#include "layout/span_world.h"
 #include "present/presenter.h"
 #include "present_backends.h"
 #include "present_window.h"
@@ -31,8 +37,13 @@
 namespace quillmoor {
 namespace {
 
+// The window's view of a world, when the run has one.
+std::optional<DisplayLayout> view;
+
+const DisplayLayout& shownLayout(const Engine& engine) { return view ? *view : engine.layout(); }
+
 bool presentOk(Presenter& presenter, const Engine& engine, const DirtyRect& dirty) {
-    const PresentResult result = presenter.present(engine, dirty, false);
+    const PresentResult result = presenter.present(engine, shownLayout(engine), dirty, false);
     if (result == PresentResult::Ok) return true;
     std::fprintf(stderr, "present returned %d\n", int(result));
     return false;
@@ -46,12 +57,20 @@ struct Options {
     int32_t resizeWidth = 0, resizeHeight = 0;
     bool quit = false;
     int32_t dpi = 96;
+    DisplayLayout view;  // scale 0: none
 };
 
 bool parseOption(const std::wstring& arg, Options& options) {
     if (arg == L"quit") return options.quit = true;
     if (arg == L"overhang") return options.overhang = true;
     if (std::swscanf(arg.c_str(), L"dpi=%d", &options.dpi) == 1) return options.dpi > 0;
+    DisplayLayout& v = options.view;
+    if (std::swscanf(arg.c_str(), L"view=%d,%d,%d,%d,%d", &v.offsetX, &v.offsetY, &v.scale, &v.logicalWidth,
+                     &v.logicalHeight) == 5) {
+        v.offsetX = -v.offsetX;
+        v.offsetY = -v.offsetY;
+        return v.scale > 0 && v.logicalWidth > 0 && v.logicalHeight > 0;
+    }
     if (std::swscanf(arg.c_str(), L"batch=%d", &options.batch) == 1) return options.batch > 0;
     if (std::swscanf(arg.c_str(), L"recolour=%x,%x", &options.background, &options.wasp) == 2)
         return options.recolour = true;
@@ -78,7 +97,15 @@ int run(int argc, wchar_t** argv) {
 
     Settings settings = loadSettings(false);
     Engine engine;
-    engine.configure(settings, width, height, options.dpi, false, settings.Seed);
+    if (options.view.scale > 0) {
+        options.view.clientWidth = width;
+        options.view.clientHeight = height;
+        view = options.view;
+        settings = spanEngineSettings(settings);
+        engine.configure(settings, view->logicalWidth, view->logicalHeight, 96, false, settings.Seed);
+    } else {
+        engine.configure(settings, width, height, options.dpi, false, settings.Seed);
+    }
     auto runAll = [&](bool presentBatches) {
         if (!presentBatches) {
             engine.runTicks(ticks);
@@ -110,7 +137,7 @@ int run(int argc, wchar_t** argv) {
             return 1;
     }
 
-    const DisplayLayout& layout = engine.layout();
+    const DisplayLayout& layout = shownLayout(engine);
     std::printf("presented %d %d %d %d %d\n", layout.scale, layout.offsetX, layout.offsetY, layout.logicalWidth,
                 layout.logicalHeight);
     std::fflush(stdout);
@@ -122,7 +149,7 @@ int run(int argc, wchar_t** argv) {
         test::pumpMessages();
         // Nothing to upload or copy, so the picture stays what the frames
         // above made it; a swap chain whose window Wine mapped late shows it.
-        presenter->present(engine, {}, false);
+        presenter->present(engine, shownLayout(engine), {}, false);
     }
     return 0;
 }

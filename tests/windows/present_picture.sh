@@ -43,16 +43,19 @@ screen() { import -window root -crop "$2x$3+0+0" +repage "$1" 2>/dev/null; }
 # differing A B: the number of pixels that differ.
 differing() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
 
-# expected NAME WIDTH HEIGHT TICKS: the capture enlarged and set on black at the offsets.
+# expected NAME WIDTH HEIGHT TICKS: the capture enlarged and set on black at
+# the offsets; with $capture_world set, the capture of a world of the
+# layout's logical size, which the window shows part of.
 expected() {
-    local name="$1" width="$2" height="$3" ticks="$4" scale ox oy lw lh
+    local name="$1" width="$2" height="$3" ticks="$4" scale ox oy lw lh size=("/size:${2}x$3")
     read -r scale ox oy lw lh <<<"$layout"
-    timeout 120 wine "$SCR" "/capture:Z:${out//\//\\}\\$name-capture.png" "/size:${width}x$height" "/ticks:$ticks" \
+    [ -n "${capture_world:-}" ] && size=(/span "/size:${lw}x$lh")
+    timeout 120 wine "$SCR" "/capture:Z:${out//\//\\}\\$name-capture.png" "${size[@]}" "/ticks:$ticks" \
         >/dev/null 2>&1 || { fail "$name: capture failed"; return 1; }
     [ "$(identify -format '%wx%h' "$out/$name-capture.png")" = "${lw}x$lh" ] ||
         { fail "$name: the capture is not ${lw}x$lh"; return 1; }
     convert -size "${width}x$height" xc:black \( "$out/$name-capture.png" -alpha off -sample "$((lw * scale))x$((lh * scale))!" \) \
-        -geometry "+$ox+$oy" -composite -alpha off "$out/$name-expected.png"
+        -geometry "$(printf '%+d%+d' "$ox" "$oy")" -composite -alpha off "$out/$name-expected.png"
 }
 
 # matches NAME WIDTH HEIGHT REFERENCE: polls the screen until it equals the reference (a few seconds).
@@ -136,6 +139,11 @@ picture_case crossing-1      "$crossing"                640 400    600    batch=
 picture_case overhang        PixelScale=2               800 600    300    batch=3 overhang
 # 144 DPI doubles the pixels as PixelScale 2 does at 96 DPI, the capture's.
 capture_settings=PixelScale=2 picture_case dpi-144 - 1000 700 300 batch=2 dpi=144
+# A window onto a larger world whose edges cut logical pixels at scale 2 and 3,
+# in full and in rectangles.
+capture_world=1 picture_case view-cut-2 "$crossing" 300 200 400 view=201,51,2,400,300
+capture_world=1 picture_case view-cut-2-rects "$crossing" 300 200 400 view=201,51,2,400,300 batch=2
+capture_world=1 picture_case view-cut-3-rects "$crossing" 499 400 400 view=301,4,3,300,200 batch=3
 # A palette change with an empty rectangle repaints everything.
 custom='PixelScale=2 ColorPreset=3 CustomPalette=#FF8800;#0088FF;#88FF00'
 capture_settings="$custom BackgroundColor=0x203040 WaspColor=0xFF0080" \

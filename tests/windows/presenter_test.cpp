@@ -54,10 +54,10 @@ TEST_P(PresenterTest, ZeroByZeroClientWorks) {
     ASSERT_TRUE(shown.initialised);
     auto& presenter = shown.presenter;
     auto& engine = shown.engine;
-    EXPECT_EQ(presenter->present(engine, {}, true), PresentResult::Ok);
-    EXPECT_EQ(presenter->present(engine, engine.runTicks(3), false), PresentResult::Ok);
+    EXPECT_EQ(presenter->present(engine, engine.layout(), {}, true), PresentResult::Ok);
+    EXPECT_EQ(presenter->present(engine, engine.layout(), engine.runTicks(3), false), PresentResult::Ok);
     ASSERT_TRUE(presenter->resize(0, 0));
-    EXPECT_EQ(presenter->present(engine, {0, 0, 1, 1}, false), PresentResult::Ok);
+    EXPECT_EQ(presenter->present(engine, engine.layout(), {0, 0, 1, 1}, false), PresentResult::Ok);
 }
 
 TEST_P(PresenterTest, AnyRectangleIsClipped) {
@@ -70,7 +70,7 @@ TEST_P(PresenterTest, AnyRectangleIsClipped) {
         {0, 0, 0, 0},         {INT_MIN, INT_MIN, INT_MAX, INT_MAX},    {INT_MAX - 1, 0, INT_MAX, 5},
     };
     for (const DirtyRect& r : rects)
-        EXPECT_EQ(presenter->present(engine, r, false), PresentResult::Ok) << r.x0 << "," << r.y0 << "," << r.x1 << "," << r.y1;
+        EXPECT_EQ(presenter->present(engine, engine.layout(), r, false), PresentResult::Ok) << r.x0 << "," << r.y0 << "," << r.x1 << "," << r.y1;
 }
 
 TEST_P(PresenterTest, HandlesThatAreNotWindowsFailInit) {
@@ -80,13 +80,13 @@ TEST_P(PresenterTest, HandlesThatAreNotWindowsFailInit) {
     for (HWND handle : {HWND(nullptr), HWND(uintptr_t(0x12345678)), gone}) {
         auto presenter = make();
         EXPECT_FALSE(presenter->init(handle, 64, 64, false)) << handle;
-        EXPECT_EQ(presenter->present(engine, {0, 0, 64, 64}, true), PresentResult::Failed);
+        EXPECT_EQ(presenter->present(engine, engine.layout(), {0, 0, 64, 64}, true), PresentResult::Failed);
         EXPECT_FALSE(presenter->waitForVBlank());
     }
     auto unused = make();  // a presenter that never saw init
-    EXPECT_EQ(unused->present(engine, {}, true), PresentResult::Failed);
+    EXPECT_EQ(unused->present(engine, engine.layout(), {}, true), PresentResult::Failed);
     unused->resize(10, 10);
-    EXPECT_EQ(unused->present(engine, {}, true), PresentResult::Failed) << "still no window";
+    EXPECT_EQ(unused->present(engine, engine.layout(), {}, true), PresentResult::Failed) << "still no window";
 }
 
 TEST_P(PresenterTest, SizeBeyondTheLimitsFailsWithItsLogLine) {
@@ -95,12 +95,12 @@ TEST_P(PresenterTest, SizeBeyondTheLimitsFailsWithItsLogLine) {
     ASSERT_TRUE(shown.initialised);
     auto& presenter = shown.presenter;
     auto& engine = shown.engine;
-    EXPECT_EQ(presenter->present(engine, {}, true), PresentResult::Ok);
+    EXPECT_EQ(presenter->present(engine, engine.layout(), {}, true), PresentResult::Ok);
     EXPECT_FALSE(presenter->resize(20000, 20000));
     const std::string expected = std::wstring(GetParam()) == L"gdi" ? "gdi: CreateDIBSection 20000x20000 failed"
                                                                      : "d3d11: ResizeBuffers failed 0x";
     EXPECT_NE(logText().find(expected), std::string::npos) << expected;
-    EXPECT_EQ(presenter->present(engine, {}, true), PresentResult::Failed);
+    EXPECT_EQ(presenter->present(engine, engine.layout(), {}, true), PresentResult::Failed);
 }
 
 // A presenter whose init stops half-way releases what it made.
@@ -126,10 +126,10 @@ TEST(GdiPresenterTest, GoneWindowIsOccluded) {
     ASSERT_TRUE(shown.initialised);
     auto& presenter = shown.presenter;
     auto& engine = shown.engine;
-    EXPECT_EQ(presenter->present(engine, {}, true), PresentResult::Ok);
+    EXPECT_EQ(presenter->present(engine, engine.layout(), {}, true), PresentResult::Ok);
     shown.window.destroy();
-    EXPECT_EQ(presenter->present(engine, engine.runTicks(1), false), PresentResult::Occluded);
-    EXPECT_EQ(presenter->present(engine, {}, false), PresentResult::Occluded) << "the next frame is full";
+    EXPECT_EQ(presenter->present(engine, engine.layout(), engine.runTicks(1), false), PresentResult::Occluded);
+    EXPECT_EQ(presenter->present(engine, engine.layout(), {}, false), PresentResult::Occluded) << "the next frame is full";
     EXPECT_STREQ(presenter->name(), L"GDI");
     EXPECT_EQ(presenter->gpuMilliseconds(), -1.0);
     EXPECT_FALSE(presenter->waitForVBlank());
@@ -144,12 +144,12 @@ TEST(D3D11PresenterTest, GpuTimeAfterThreeFrames) {
     auto& engine = shown.engine;
     EXPECT_STREQ(presenter->name(), L"Direct3D 11");
     for (int frame = 1; frame <= 3; ++frame) {
-        ASSERT_EQ(presenter->present(engine, engine.runTicks(1), false), PresentResult::Ok);
+        ASSERT_EQ(presenter->present(engine, engine.layout(), engine.runTicks(1), false), PresentResult::Ok);
         EXPECT_EQ(presenter->gpuMilliseconds(), -1.0) << "frame " << frame;
     }
     // Read without waiting, so a slow renderer may take a few more frames.
     for (int frame = 4; frame <= 200 && presenter->gpuMilliseconds() < 0.0; ++frame) {
-        ASSERT_EQ(presenter->present(engine, engine.runTicks(1), false), PresentResult::Ok);
+        ASSERT_EQ(presenter->present(engine, engine.layout(), engine.runTicks(1), false), PresentResult::Ok);
         test::pumpMessages();
     }
     EXPECT_GE(presenter->gpuMilliseconds(), 0.0);
@@ -198,7 +198,7 @@ TEST(D3D11PresenterTest, DeviceCreationFallsBackToWarp) {
         EXPECT_EQ(attempts, (std::vector<D3D_DRIVER_TYPE>{D3D_DRIVER_TYPE_HARDWARE, D3D_DRIVER_TYPE_WARP}));
         const bool logged = logText().find("d3d11: device creation failed 0x80004005", before) != std::string::npos;
         EXPECT_EQ(logged, !warpWorks);
-        EXPECT_EQ(presenter->present(engine, {}, true), warpWorks ? PresentResult::Ok : PresentResult::Failed);
+        EXPECT_EQ(presenter->present(engine, engine.layout(), {}, true), warpWorks ? PresentResult::Ok : PresentResult::Failed);
     }
 }
 
@@ -274,8 +274,8 @@ void expectFlatCycles(const wchar_t* backend, int32_t cycles, int64_t slackBytes
     auto cycle = [&] {
         auto presenter = test::createPresenter(backend);
         ASSERT_TRUE(presenter->init(window.get(), 320, 240, false));
-        ASSERT_EQ(presenter->present(engine, {}, true), PresentResult::Ok);
-        ASSERT_EQ(presenter->present(engine, engine.runTicks(1), false), PresentResult::Ok);
+        ASSERT_EQ(presenter->present(engine, engine.layout(), {}, true), PresentResult::Ok);
+        ASSERT_EQ(presenter->present(engine, engine.layout(), engine.runTicks(1), false), PresentResult::Ok);
     };
     auto run = [&](int32_t count) {
         for (int32_t i = 0; i < count; ++i) {

@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "dialog/config_dialog.h"
 #include "dialog/control_ids.h"
+#include "dialog/dialog_actions.h"
 #include "dialog/settings_pages.h"
 
 namespace quillmoor {
@@ -57,6 +59,7 @@ public:
     bool checked(int id) const { return SendMessageW(control(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
     bool enabled(int id) const { return IsWindowEnabled(control(id)) != FALSE; }
     bool applyEnabled() const { return IsWindowEnabled(GetDlgItem(dialog, IDC_APPLY)) != FALSE; }
+    int listCount() const { return int(SendMessageW(control(IDC_PALETTE_LIST), LB_GETCOUNT, 0, 0)); }
     // A user's choice in a drop-down list: the selection, then its notification.
     void choose(int id, int index) {
         SendMessageW(control(id), CB_SETCURSEL, WPARAM(index), 0);
@@ -129,12 +132,14 @@ TEST(SettingsDialogEdits, WhatCountsAsAnEdit) {
          [](D& d) {
              d.choose(IDC_VARIANT, 1);
              EXPECT_TRUE(d.enabled(IDC_XOR_DRAW));
+             EXPECT_EQ(d.listCount(), 1) << "xswarm's historical colours: the white wasp alone";
              d.click(IDC_XOR_DRAW);
              EXPECT_TRUE(d.checked(IDC_XOR_DRAW));
              d.choose(IDC_VARIANT, 0);
          },
          true,
          [](const D& d) {
+             EXPECT_EQ(d.listCount(), 64);
              EXPECT_FALSE(d.checked(IDC_XOR_DRAW));
              EXPECT_FALSE(d.enabled(IDC_XOR_DRAW));
              EXPECT_NE(d.text(IDC_SOURCE_TEXT).find(L"xlock"), std::wstring::npos);
@@ -177,6 +182,89 @@ TEST(SettingsDialogEdits, WhatCountsAsAnEdit) {
         EXPECT_EQ(d.applyEnabled(), c.apply) << c.name;
         if (c.check) c.check(d);
     }
+}
+
+Settings customPalette(size_t entries, bool cycle) {
+    Settings s;
+    s.ColorPreset = 3;
+    for (size_t i = 0; i < entries; ++i) s.CustomPalette.push_back(uint32_t(0x010101 * (i + 1)));
+    s.PaletteCycle = cycle;
+    return s;
+}
+
+// Another preset looked at and left again: the cycle box and what is read
+// back keep the stored cycling; typed values count in a conversion.
+TEST(SettingsDialogColours, LookingAtAnotherPresetKeepsTheCycling) {
+    const struct {
+        const char* name;
+        Settings stored;
+        int through;  // the preset looked at
+        bool shownThere;
+    } cases[] = {
+        {"Custom cycling, through Monochrome", customPalette(3, true), 2, false},
+        {"Custom still, through 1992 Historical", customPalette(3, false), 0, true},
+        {"Custom cycling, through Remembered RGB", customPalette(3, true), 1, true},
+    };
+    for (const auto& c : cases) {
+        DialogFixture d(c.stored);
+        d.choose(IDC_COLOUR_PRESET, c.through);
+        EXPECT_EQ(d.checked(IDC_PALETTE_CYCLE), c.shownThere) << c.name << ": the box shows the preset looked at";
+        d.choose(IDC_COLOUR_PRESET, 3);
+        EXPECT_EQ(d.checked(IDC_PALETTE_CYCLE), c.stored.PaletteCycle) << c.name;
+        const Settings saved = collectAndValidate(d.state);
+        EXPECT_EQ(saved.PaletteCycle, c.stored.PaletteCycle) << c.name;
+        EXPECT_EQ(saved.CustomPalette, c.stored.CustomPalette) << c.name;
+    }
+}
+
+TEST(SettingsDialogColours, UntickingTheCycleConvertsWithTheTypedHold) {
+    Settings s;
+    s.ColorPreset = 1;
+    s.RgbHoldTicks = 21;
+    DialogFixture d(s);
+    d.type(IDC_RGB_HOLD, L"50");
+    d.click(IDC_PALETTE_CYCLE);
+    EXPECT_EQ(d.selection(IDC_COLOUR_PRESET), 3);
+    EXPECT_FALSE(d.checked(IDC_PALETTE_CYCLE));
+    EXPECT_EQ(d.text(IDC_TICKS_PER_STEP), L"50");
+    EXPECT_EQ(d.state.current.TicksPerColorStep, 50);
+    EXPECT_FALSE(d.state.current.PaletteCycle);
+    EXPECT_EQ(d.state.current.RgbHoldTicks, 50);
+    EXPECT_EQ(d.state.current.CustomPalette, (std::vector<uint32_t>{0xFF0000, 0x00FF00, 0x0000FF}));
+}
+
+// A full palette: Add is disabled, and a command for it changes nothing.
+TEST(SettingsDialogColours, AddOnAFullPaletteIsDisabledAndConvertsNothing) {
+    {
+        DialogFixture d{Settings{}};
+        EXPECT_FALSE(d.enabled(IDC_PALETTE_ADD)) << "the 64-hue ramp";
+        SendMessageW(d.state.pages[2], WM_COMMAND, MAKEWPARAM(IDC_PALETTE_ADD, BN_CLICKED),
+                     LPARAM(d.control(IDC_PALETTE_ADD)));
+        EXPECT_EQ(d.selection(IDC_COLOUR_PRESET), 0);
+        EXPECT_EQ(d.state.current.ColorPreset, 0);
+        EXPECT_TRUE(d.state.current.CustomPalette.empty());
+    }
+    DialogFixture d(customPalette(64, true));
+    EXPECT_FALSE(d.enabled(IDC_PALETTE_ADD));
+    SendMessageW(d.control(IDC_PALETTE_LIST), LB_SETCURSEL, 5, 0);
+    d.click(IDC_PALETTE_REMOVE);
+    EXPECT_EQ(d.listCount(), 63);
+    EXPECT_TRUE(d.enabled(IDC_PALETTE_ADD)) << "room again after Remove";
+    d.choose(IDC_COLOUR_PRESET, 1);
+    EXPECT_TRUE(d.enabled(IDC_PALETTE_ADD)) << "Remembered RGB";
+    d.choose(IDC_COLOUR_PRESET, 0);
+    EXPECT_FALSE(d.enabled(IDC_PALETTE_ADD)) << "1992 Historical";
+}
+
+// Validation that corrects without a message (an empty custom palette gets
+// a ramp) still shows what is saved.
+TEST(SettingsDialogColours, ASilentCorrectionIsShown) {
+    DialogFixture d(customPalette(0, true));
+    EXPECT_EQ(d.listCount(), 1) << "the wasp colour over an empty palette";
+    const Settings saved = collectAndValidate(d.state);
+    ASSERT_FALSE(saved.CustomPalette.empty());
+    EXPECT_EQ(d.listCount(), int(saved.CustomPalette.size()));
+    EXPECT_EQ(uint32_t(SendMessageW(d.control(IDC_PALETTE_LIST), LB_GETITEMDATA, 0, 0)), saved.CustomPalette[0]);
 }
 
 // A 32-bit bitmap to draw list items into; pixels read as 0x00RRGGBB.
@@ -253,6 +341,93 @@ TEST(PaletteList, ItemHeightAndSwatches) {
     draw(none, UINT(-1), ODS_FOCUS);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) ASSERT_EQ(none.at(x, y), ItemCanvas::marker) << x << "," << y;
+}
+
+// The columns right of the swatch that hold anything but the fill, and the
+// colours found there.
+struct TextScan {
+    int first = -1;
+    int last = -1;
+    std::set<uint32_t> colours;
+};
+TextScan scanText(const ItemCanvas& canvas, int left, int width, int height, uint32_t fill) {
+    TextScan scan;
+    for (int x = left; x < width; ++x)
+        for (int y = 0; y < height; ++y) {
+            const uint32_t pixel = canvas.at(x, y);
+            scan.colours.insert(pixel);
+            if (pixel == fill) continue;
+            if (scan.first < 0) scan.first = x;
+            scan.last = x;
+        }
+    return scan;
+}
+
+class ListItems {
+public:
+    explicit ListItems(const Settings& settings) : dialog(settings) {
+        RECT units{0, 0, 0, 11};
+        MapDialogRect(dialog.state.pages[2], &units);
+        height = units.bottom;
+        textLeft = 2 + 2 * (height - 4) + 1;
+    }
+    void draw(ItemCanvas& canvas, UINT item, UINT itemState) {
+        DRAWITEMSTRUCT entry{ODT_LISTBOX, IDC_PALETTE_LIST, item, ODA_DRAWENTIRE, itemState,
+                             dialog.control(IDC_PALETTE_LIST), canvas.dc(), {0, 0, width, height}, 0};
+        SendMessageW(dialog.state.pages[2], WM_DRAWITEM, IDC_PALETTE_LIST, LPARAM(&entry));
+    }
+    DialogFixture dialog;
+    int width = 200;
+    int height = 0;
+    int textLeft = 0;  // the first column right of the swatch
+};
+
+TEST(PaletteList, TextColoursFollowTheSelection) {
+    ListItems list(customPalette(3, true));
+    const struct {
+        UINT itemState;
+        int fill;
+        int text;
+    } cases[] = {{0, COLOR_WINDOW, COLOR_WINDOWTEXT}, {ODS_SELECTED, COLOR_HIGHLIGHT, COLOR_HIGHLIGHTTEXT}};
+    for (const auto& c : cases) {
+        ItemCanvas canvas(list.width, list.height);
+        list.draw(canvas, 1, c.itemState);
+        const TextScan scan = scanText(canvas, list.textLeft, list.width, list.height, systemColour(c.fill));
+        EXPECT_GT(scan.last, scan.first) << "no text, state " << c.itemState;
+        // Smoothed text blends the text colour into the fill, channel by channel.
+        const uint32_t fill = systemColour(c.fill), text = systemColour(c.text);
+        EXPECT_EQ(scan.colours.count(text), 1u) << "state " << c.itemState;
+        for (const uint32_t colour : scan.colours)
+            for (const int shift : {0, 8, 16}) {
+                const auto channel = [&](uint32_t value) { return int(value >> shift) & 0xFF; };
+                EXPECT_GE(channel(colour), std::min(channel(fill), channel(text))) << std::hex << colour;
+                EXPECT_LE(channel(colour), std::max(channel(fill), channel(text))) << std::hex << colour;
+            }
+    }
+}
+
+// The number takes a column as wide as the largest: the codes of entries 1
+// and 10 start and end in the same columns.
+TEST(PaletteList, CodesLineUpWhateverTheNumbersWidth) {
+    Settings s;
+    s.ColorPreset = 3;
+    s.CustomPalette.assign(12, 0x123456);
+    ListItems list(s);
+    ItemCanvas first(list.width, list.height), tenth(list.width, list.height);
+    list.draw(first, 0, 0);
+    list.draw(tenth, 9, 0);
+    const uint32_t fill = systemColour(COLOR_WINDOW);
+    const TextScan one = scanText(first, list.textLeft, list.width, list.height, fill);
+    const TextScan ten = scanText(tenth, list.textLeft, list.width, list.height, fill);
+    ASSERT_GT(one.last, 0);
+    EXPECT_EQ(one.last, ten.last);
+    int lastDifference = -1;
+    for (int x = 0; x < list.width; ++x)
+        for (int y = 0; y < list.height; ++y)
+            if (first.at(x, y) != tenth.at(x, y)) lastDifference = x;
+    SIZE code{};
+    GetTextExtentPoint32W(first.dc(), L"#123456", 7, &code);
+    EXPECT_LT(lastDifference, one.last - code.cx + 2) << "the codes differ, not only the numbers";
 }
 
 TEST(SettingsDialogKeys, PagesCycleBothWays) {

@@ -297,6 +297,42 @@ TEST_F(WatchWindow, EscapeOrTheSwarmItselfEndsARecording) {
     EXPECT_EQ(titleOf(window), watchTitle(variantLabel(0), false));
 }
 
+// Pumps this thread's messages until the title is want, for at most 10 s.
+bool titleBecomes(HWND window, const std::wstring& want) {
+    const ULONGLONG end = GetTickCount64() + 10000;
+    while (titleOf(window) != want && GetTickCount64() < end) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    }
+    return titleOf(window) == want;
+}
+
+// When the render thread says the picture is done, the title names it (or
+// says it failed) and after a while returns to what it was.
+TEST_F(WatchWindow, F12TellsInTheTitleWhetherThePictureWasSaved) {
+    open();
+    const std::wstring plain = watchTitle(variantLabel(0), false);
+    key(VK_F12);
+    ASSERT_EQ(view.captures.size(), 1u);
+    const std::wstring file = view.captures[0].substr(view.captures[0].find_last_of(L'\\') + 1);
+    SendMessageW(window, surfaceCaptureEndedMessage, 1, 0);
+    EXPECT_EQ(titleOf(window), plain + L" \u2014 saved " + file);
+    const ULONGLONG shown = GetTickCount64();
+    EXPECT_TRUE(titleBecomes(window, plain)) << titleOf(window).c_str();
+    EXPECT_GE(GetTickCount64() - shown, pictureNoteMs - 100);
+
+    key(VK_F12);
+    SendMessageW(window, surfaceCaptureEndedMessage, 0, 0);
+    EXPECT_EQ(titleOf(window), plain + L" \u2014 picture not saved");
+    // A recording started meanwhile keeps its part of the title.
+    holdShift(true);
+    key(VK_F12);
+    holdShift(false);
+    EXPECT_EQ(titleOf(window), plain + L" \u2014 recording \u2014 picture not saved");
+    EXPECT_TRUE(titleBecomes(window, plain + L" \u2014 recording")) << titleOf(window).c_str();
+}
+
 TEST_F(WatchWindow, F12DoesNothingWithCaptureKeyOff) {
     open(false, false);
     key(VK_F12);

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# One swarm across two and three 1920 x 1080 monitors (MonitorMode 3) against a
+# swarm on each (mode 0), under Wine on a private 5760 x 1080 display, GDI.
+# Usage: span_bench.sh SPAN_BENCH_EXE
+set -u
+. "$(dirname "$0")/../tools/wine-prefix.sh"
+bench="$1"
+out=$(mktemp)
+trap 'qm_prefix_down; qm_display_down; rm -f "$out"' EXIT
+qm_display_up 5760x1080 || exit 1
+qm_prefix_up || exit 1
+load=$(uptime | sed 's/.*load average: //')
+timeout 900 wine "$bench" </dev/null 2>/dev/null | tr -d '\r' >"$out"
+status=${PIPESTATUS[0]}
+[ "$status" -eq 0 ] && [ -s "$out" ] || { echo "span benchmark failed (exit $status)" >&2; exit 1; }
+
+echo
+echo "One swarm across the monitors (mode 3) against a swarm on each (mode 0): 1920 x 1080 pop-up windows side by"
+echo "side under Wine, GDI, the variants interleaved over three rounds (medians). Ticks/s: at TickRateHz 1000"
+echo "(the highest) without VSync, what the render thread sustains (mode 0: its slowest surface). CPU: the"
+echo "process at 60 ticks/s, in % of one logical processor. Bees as set: mode 0 runs that many on each monitor."
+echo "Load average while it ran: $load ($(nproc) logical processors)."
+echo
+echo "(target: mode 3 at three monitors at most 1.3 x the CPU of one monitor alone at the same bee count, and never"
+echo "more than mode 0)"
+echo
+row() { printf '| %8s | %6s | %4s | %7s | %6s | %12s |\n' "$@"; }
+row monitors bees mode "ticks/s" "CPU %" "CPU vs one"
+echo "|---------:|-------:|-----:|--------:|-------:|-------------:|"
+awk -F, '$1 == 1 { one[$2] = $5 } { rows[NR] = $0 }
+    END {
+        for (i = 1; i <= NR; ++i) {
+            split(rows[i], f, ",")
+            ratio = one[f[2]] > 0 ? sprintf("%.2f x", f[5] / one[f[2]]) : "-"
+            printf "%s,%s,%s,%s,%s,%s\n", f[1], f[2], f[3], f[4], f[5], ratio
+        }
+    }' "$out" | while IFS=, read -r monitors bees mode ticks cpu ratio; do
+    row "$monitors" "$bees" "$mode" "$ticks" "$cpu" "$ratio"
+done
