@@ -39,15 +39,13 @@ RECT pictureRect(HWND dialog, HWND frame) {
 
 PreviewPane::PreviewPane(HWND dialog, HWND frame, std::function<Settings()> values)
     : dialog_(dialog), frame_(frame), values_(std::move(values)) {
-    if (!frame || !registerSwarmWindowClass(previewWindowClass, windowProcedure)) {
-        logLine(L"config: preview unavailable: no window (error %lu)", GetLastError());
-        return;
+    if (frame && registerSwarmWindowClass(previewWindowClass, windowProcedure)) {
+        const RECT r = pictureRect(dialog, frame);
+        window_ = CreateWindowExW(0, previewWindowClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, r.left, r.top,
+                                  r.right - r.left, r.bottom - r.top, dialog,
+                                  reinterpret_cast<HMENU>(INT_PTR(IDC_PREVIEW_PICTURE)), GetModuleHandleW(nullptr),
+                                  nullptr);
     }
-    const RECT r = pictureRect(dialog, frame);
-    window_ = CreateWindowExW(0, previewWindowClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, r.left, r.top,
-                              r.right - r.left, r.bottom - r.top, dialog,
-                              reinterpret_cast<HMENU>(INT_PTR(IDC_PREVIEW_PICTURE)), GetModuleHandleW(nullptr),
-                              nullptr);
     if (!window_) {
         logLine(L"config: preview unavailable: no window (error %lu)", GetLastError());
         return;
