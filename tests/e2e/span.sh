@@ -33,6 +33,12 @@ sized="$work/sized.png"
 timeout 60 wine "$SCR" "/capture:Z:${sized//\//\\}" /span /size:1952x900 /ticks:3 >/dev/null 2>&1
 [ "$(png_pixels "$sized")" = "$(png_pixels "$png")" ] && pass "/span with the world's /size is the same picture" ||
     fail "/span /size:1952x900 differs from /span"
+gif="$work/span.gif"
+timeout 60 wine "$SCR" "/capture:Z:${gif//\//\\}" /span /ticks:3 >/dev/null 2>&1
+convert "$gif" -coalesce +adjoin "$work/frame-%03d.png" 2>/dev/null
+last=$(ls "$work"/frame-*.png 2>/dev/null | tail -1)
+[ -n "$last" ] && [ "$(identify -format '%wx%h' "$last")" = 1952x900 ] && [ "$(png_pixels "$last")" = "$(png_pixels "$png")" ] &&
+    pass "/capture /span into a GIF ends on the same world" || fail "/capture /span GIF: last frame '${last:-none}'"
 
 # span_shown WINDOW FROM TO: the tick that window (1 or 2) of the world showed
 # while a screenshot was taken between FROM and TO, from the stop line; nothing
@@ -111,7 +117,7 @@ for backend in 2 1; do
     reg_replace "$main_key" RandomSeed=0 Seed=$seed TickRateHz=1 Backend=$backend MonitorMode=3 || continue
     start_saver 2 || continue
     wait_for_world || fail "backend $backend: no world in the log"
-    shots_for 4
+    shots_for 6
     xdotool key space
     expect_close "backend $backend, one world" key
     line=$(log_text | grep '^saver: one swarm across ')

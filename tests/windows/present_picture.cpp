@@ -57,18 +57,19 @@ struct Options {
     int32_t resizeWidth = 0, resizeHeight = 0;
     bool quit = false;
     int32_t dpi = 96;
-    DisplayLayout view;  // scale 0: none
+    std::optional<DisplayLayout> view;
 };
 
 bool parseOption(const std::wstring& arg, Options& options) {
     if (arg == L"quit") return options.quit = true;
     if (arg == L"overhang") return options.overhang = true;
     if (std::swscanf(arg.c_str(), L"dpi=%d", &options.dpi) == 1) return options.dpi > 0;
-    DisplayLayout& v = options.view;
+    DisplayLayout v;
     if (std::swscanf(arg.c_str(), L"view=%d,%d,%d,%d,%d", &v.offsetX, &v.offsetY, &v.scale, &v.logicalWidth,
                      &v.logicalHeight) == 5) {
         v.offsetX = -v.offsetX;
         v.offsetY = -v.offsetY;
+        options.view = v;
         return v.scale > 0 && v.logicalWidth > 0 && v.logicalHeight > 0;
     }
     if (std::swscanf(arg.c_str(), L"batch=%d", &options.batch) == 1) return options.batch > 0;
@@ -97,9 +98,9 @@ int run(int argc, wchar_t** argv) {
 
     Settings settings = loadSettings(false);
     Engine engine;
-    if (options.view.scale > 0) {
-        options.view.clientWidth = width;
-        options.view.clientHeight = height;
+    if (options.view) {
+        options.view->clientWidth = width;
+        options.view->clientHeight = height;
         view = options.view;
         settings = spanEngineSettings(settings);
         engine.configure(settings, view->logicalWidth, view->logicalHeight, 96, false, settings.Seed);

@@ -103,6 +103,32 @@ TEST(PreviewPane, StartsAgainForEditsThatChangeThePictureOnly) {
     EXPECT_TRUE(d.pane().running());
 }
 
+// The pixels of the window's client area as it shows that are not black.
+int litPixels(HWND window) {
+    RECT client{};
+    GetClientRect(window, &client);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = client.right;
+    info.bmiHeader.biHeight = -client.bottom;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    uint32_t* pixels = nullptr;
+    const HDC memory = CreateCompatibleDC(nullptr);
+    const HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&pixels), nullptr, 0);
+    const HGDIOBJ old = SelectObject(memory, bitmap);
+    const HDC screen = GetDC(window);
+    BitBlt(memory, 0, 0, client.right, client.bottom, screen, 0, 0, SRCCOPY);
+    ReleaseDC(window, screen);
+    const int lit = int(std::count_if(pixels, pixels + client.right * client.bottom,
+                                      [](uint32_t p) { return (p & 0xFFFFFFu) != 0; }));
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    return lit;
+}
+
 TEST(PreviewPane, RestsWhileMinimisedOrUnderAModalWindow) {
     PaneFixture d;
     ASSERT_TRUE(d.state.preview);
@@ -119,8 +145,11 @@ TEST(PreviewPane, RestsWhileMinimisedOrUnderAModalWindow) {
     EXPECT_TRUE(pumpUntil([&] { return d.pane().running(); }, 10s));
 
     // A message box or the colour chooser disables its owner while it is up.
+    EXPECT_TRUE(pumpUntil([&] { return litPixels(d.pane().window()) > 0; }, 10s)) << "no swarm in the picture";
     EnableWindow(d.dialog, FALSE);
     EXPECT_FALSE(d.pane().running());
+    EXPECT_TRUE(pumpUntil([&] { return litPixels(d.pane().window()) == 0; }, 10s))
+        << "a resting picture shows a frozen frame, not black";
     EnableWindow(d.dialog, TRUE);
     EXPECT_TRUE(pumpUntil([&] { return d.pane().running(); }, 10s));
 }
