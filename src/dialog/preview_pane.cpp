@@ -39,15 +39,13 @@ RECT pictureRect(HWND dialog, HWND frame) {
 
 PreviewPane::PreviewPane(HWND dialog, HWND frame, std::function<Settings()> values)
     : dialog_(dialog), frame_(frame), values_(std::move(values)) {
-    if (!frame || !registerSwarmWindowClass(previewWindowClass, windowProcedure)) {
-        logLine(L"config: preview unavailable: no window (error %lu)", GetLastError());
-        return;
+    if (frame && registerSwarmWindowClass(previewWindowClass, windowProcedure)) {
+        const RECT r = pictureRect(dialog, frame);
+        window_ = CreateWindowExW(0, previewWindowClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, r.left, r.top,
+                                  r.right - r.left, r.bottom - r.top, dialog,
+                                  reinterpret_cast<HMENU>(INT_PTR(IDC_PREVIEW_PICTURE)), GetModuleHandleW(nullptr),
+                                  nullptr);
     }
-    const RECT r = pictureRect(dialog, frame);
-    window_ = CreateWindowExW(0, previewWindowClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, r.left, r.top,
-                              r.right - r.left, r.bottom - r.top, dialog,
-                              reinterpret_cast<HMENU>(INT_PTR(IDC_PREVIEW_PICTURE)), GetModuleHandleW(nullptr),
-                              nullptr);
     if (!window_) {
         logLine(L"config: preview unavailable: no window (error %lu)", GetLastError());
         return;
@@ -91,8 +89,7 @@ void PreviewPane::begin() {
     if (!started_) {
         // The dialog paints first; the scheduler's calibration comes after.
         UpdateWindow(dialog_);
-        Settings lowPower = previewSettings(values_());
-        run_ = createScheduler(lowPower);
+        run_ = createScheduler(previewSettings(values_()));  // on the Low Power profile
         started_ = true;
     }
     if (!surface_) restart();
@@ -124,9 +121,10 @@ void PreviewPane::restart() {
 
 void PreviewPane::stop() {
     if (!surface_) return;
-    if (window_) KillTimer(window_, failureTimerId);
+    KillTimer(window_, failureTimerId);
     surface_.reset();  // joins the render thread
     logLine(L"config: preview stopped");
+    InvalidateRect(window_, nullptr, FALSE);  // black while it rests, not a frozen frame
 }
 
 void PreviewPane::checkFailure() {
@@ -134,7 +132,6 @@ void PreviewPane::checkFailure() {
     stop();
     unavailable_ = true;
     logLine(L"config: preview unavailable: no presenter could draw into the pane");
-    InvalidateRect(window_, nullptr, FALSE);
 }
 
 // Black while no swarm draws; the render thread draws the rest.

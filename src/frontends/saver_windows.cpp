@@ -105,6 +105,12 @@ bool hasSurface(HWND window) {
                        [window](const SaverWindow& w) { return w.window == window && w.drawn; });
 }
 
+void markUndrawn(HWND window) {
+    if (!saver) return;
+    for (SaverWindow& w : saver->current.windows)
+        if (w.window == window) w.drawn = false;
+}
+
 void paintWindow(HWND window) {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
@@ -165,6 +171,11 @@ LRESULT CALLBACK saverWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         case WM_SYSCOMMAND:
             if (isSwallowedCommand(wParam)) return 0;
             break;
+        case surfaceWindowAbandonedMessage:
+            // The world's presenter for this window is gone: black from now on.
+            markUndrawn(window);
+            InvalidateRect(window, nullptr, FALSE);
+            return 0;
         case WM_DISPLAYCHANGE:
             // Every top-level window hears of one change: one settle timer, on
             // the current first window, however many windows were told.

@@ -169,9 +169,9 @@ private:
             platform_.log(o.prefix + L"client " + decimal(o.width) + L"x" + decimal(o.height) + L" shows " +
                           decimal(o.part.x0) + L"," + decimal(o.part.y0) + L"-" + decimal(o.part.x1) + L"," +
                           decimal(o.part.y1));
-            if (!createPresenter(o)) failOutput(o);
+            if (!createPresenter(o)) abandon(o);
         }
-        return !channel_.failed();
+        return clockOutput() != nullptr;
     }
 
     void logPlan() {
@@ -213,11 +213,16 @@ private:
         return o.presenter != nullptr;
     }
 
-    // A window without a presenter stays as it is; the surface has failed
-    // when none is left.
-    void failOutput(Output& o) {
+    // A window of a world without a presenter goes black while the others go on.
+    void abandon(Output& o) {
         o.presenter.reset();
         o.failed = true;
+        if (o.view) platform_.windowAbandoned(o.window);
+    }
+
+    // The surface has failed when no window is left.
+    void failOutput(Output& o) {
+        abandon(o);
         if (!clockOutput()) {
             channel_.setFailed();
             channel_.setStatus(L"none");

@@ -50,6 +50,8 @@ public:
     // A file that could not be written, with the system's reason, where the
     // user will see it (the log, standard error).
     virtual void reportFileFailure(const wchar_t* subsystem, const std::wstring& path, uint32_t code) = 0;
+    // Tells one window of a world that nothing presents on it any more.
+    virtual void windowAbandoned(WindowHandle window) = 0;
     virtual void log(const std::wstring& line) = 0;
 };
 

@@ -21,6 +21,9 @@ inline constexpr uint32_t surfaceRecordingEndedMessage = 0x8000 + 20;
 // Posted to the surface's window when the picture it asked for is done:
 // wParam 1 when it was written, 0 when not; WM_APP + 21.
 inline constexpr uint32_t surfaceCaptureEndedMessage = 0x8000 + 21;
+// Posted to a window of a world that no presenter draws any more, for it to
+// paint itself black; WM_APP + 22.
+inline constexpr uint32_t surfaceWindowAbandonedMessage = 0x8000 + 22;
 
 enum class SurfaceKind : int32_t { SaverSurface = 0, PreviewSurface = 1, WatchSurface = 2, BenchmarkSurface = 3 };
 

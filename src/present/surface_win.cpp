@@ -75,6 +75,9 @@ public:
     void reportFileFailure(const wchar_t* subsystem, const std::wstring& path, uint32_t code) override {
         quillmoor::reportFileFailure(subsystem, path, code);
     }
+    void windowAbandoned(WindowHandle window) override {
+        PostMessageW(static_cast<HWND>(window), surfaceWindowAbandonedMessage, 0, 0);
+    }
     void log(const std::wstring& line) override { logLine(L"%s", line.c_str()); }
 
 private:

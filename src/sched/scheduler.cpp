@@ -267,13 +267,27 @@ ThreadPlan Scheduler::planThreads(const SwarmConfig& world, int32_t framebufferW
         const size_t n = times.size();
         return n % 2 ? times[n / 2] : 0.5 * (times[n / 2 - 1] + times[n / 2]);
     };
-    std::vector<double> sims, rasters;
-    for (int32_t c : candidates) {
-        const int32_t drawingThreads = std::min(std::max(1, framebuffer.height() / 16), c);
-        const double start = platform::nowMicroseconds();
-        sims.clear();
-        rasters.clear();
-        for (int iteration = 0; iteration < 40; ++iteration) {
+    // The candidates take turns, a tick each, so that a burst of load on a
+    // shared machine falls on all of them alike instead of deciding against
+    // whichever was being timed. Each stops once its own ticks have taken
+    // more than 25 ms and at least 3 of them count, or after 40.
+    struct Timing {
+        int32_t threads;
+        int iterations = 0;
+        double spent = 0.0;
+        std::vector<double> sims, rasters;
+
+        bool done() const { return iterations >= 40 || (sims.size() >= 3 && spent > 25000.0); }
+    };
+    std::vector<Timing> timings;
+    for (int32_t c : candidates) timings.push_back({c});
+    for (bool running = true; running;) {
+        running = false;
+        for (Timing& timing : timings) {
+            if (timing.done()) continue;
+            running = true;
+            const int32_t c = timing.threads;
+            const int32_t drawingThreads = std::min(std::max(1, framebuffer.height() / 16), c);
             // Stepped and drawn as the engine's tick does it: a parallel
             // step finds the bounds, which a parallel drawing takes.
             const double t0 = platform::nowMicroseconds();
@@ -289,13 +303,16 @@ ThreadPlan Scheduler::planThreads(const SwarmConfig& world, int32_t framebufferW
                 drawTick(framebuffer, swarm.segments(), state, 0, framebuffer.height());
             const double t2 = platform::nowMicroseconds();
             swarm.finishTick();
-            if (iteration < 2) continue;
-            sims.push_back(t1 - t0);
-            rasters.push_back(t2 - t1);
-            if (sims.size() >= 3 && t2 - start > 25000.0) break;
+            timing.spent += t2 - t0;
+            // Each candidate's first two ticks warm its threads and caches.
+            if (timing.iterations++ < 2) continue;
+            timing.sims.push_back(t1 - t0);
+            timing.rasters.push_back(t2 - t1);
         }
-        simTime.push_back(median(sims));
-        rasterTime.push_back(median(rasters));
+    }
+    for (Timing& timing : timings) {
+        simTime.push_back(median(timing.sims));
+        rasterTime.push_back(median(timing.rasters));
     }
 
     plan.simThreads = fewestThreadsWithin(candidates, simTime, tolerance());

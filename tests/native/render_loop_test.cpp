@@ -115,6 +115,7 @@ public:
     int unaskedRecordingEnds = 0;
     std::vector<bool> captureResults;      // what the window was told, in order
     std::vector<std::wstring> fileFailures;  // "subsystem path code"
+    std::vector<WindowHandle> abandoned;
     int64_t reads = 0;
 
     void advance(int64_t counts) {
@@ -164,6 +165,7 @@ public:
     void reportFileFailure(const wchar_t* subsystem, const std::wstring& path, uint32_t code) override {
         fileFailures.push_back(std::wstring(subsystem) + L" " + path + L" " + std::to_wstring(code));
     }
+    void windowAbandoned(WindowHandle window) override { abandoned.push_back(window); }
     void log(const std::wstring& line) override { logs.push_back(line); }
 };
 
@@ -384,6 +386,7 @@ TEST_F(RenderLoopTest, NoPresenterAtStartUpFailsAndEnds) {
     EXPECT_TRUE(platform.presents.empty());
     EXPECT_TRUE(platform.timerArms.empty());
     EXPECT_EQ(platform.clock, kStart) << "it waited for nothing";
+    EXPECT_TRUE(platform.abandoned.empty()) << "a window of its own keeps what it shows, as ever";
 }
 
 // Losses alternate with good frames: the count of attempts keeps growing, and
@@ -982,6 +985,24 @@ TEST_F(RenderLoopSpanTest, AWindowWithoutAPresenterLeavesTheOthersGoingOn) {
     ASSERT_FALSE(platform.presents.empty());
     for (const PresentRecord& p : platform.presents) EXPECT_EQ(p.window, spanA);
     EXPECT_EQ(channel.presenterName(), L"Direct3D 11");
+    EXPECT_EQ(platform.abandoned, std::vector<WindowHandle>{spanB}) << "told once, to paint itself black";
+}
+
+TEST_F(RenderLoopSpanTest, WithoutTheFirstWindowTheNextOneSetsThePace) {
+    PresenterScript broken;
+    broken.initOk = false;
+    platform.scripts = {broken, broken, PresenterScript{}};  // window 1: neither presenter; window 2: its first
+    config.settings.VSync = true;
+    platform.vblank = [this] {
+        platform.advance(platform.freq / 60);
+        return true;
+    };
+    runFor(0.5);
+    EXPECT_FALSE(channel.failed());
+    EXPECT_EQ(platform.abandoned, std::vector<WindowHandle>{spanA});
+    ASSERT_FALSE(platform.presents.empty());
+    for (const PresentRecord& p : platform.presents) EXPECT_EQ(p.window, spanB);
+    EXPECT_GT(platform.vblankTimes.size(), 20u) << "the second window's vertical blank paces the loop";
 }
 
 TEST_F(RenderLoopSpanTest, WhenEveryWindowLosesItsPresenterTheSurfaceFails) {
@@ -995,6 +1016,7 @@ TEST_F(RenderLoopSpanTest, WhenEveryWindowLosesItsPresenterTheSurfaceFails) {
     EXPECT_TRUE(channel.failed());
     EXPECT_EQ(channel.presenterName(), L"none");
     EXPECT_EQ(platform.countLogs(L"surface 0: window 1: recreating presenter (attempt 1)"), 1);
+    EXPECT_EQ(platform.abandoned, (std::vector<WindowHandle>{spanB, spanA}));
     EXPECT_LT(platform.clock, kStart + 10 * platform.freq) << "the loop ended when nothing could present";
 }
 

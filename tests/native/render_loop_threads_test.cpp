@@ -79,6 +79,7 @@ public:
     void recordingEnded() override {}
     void captureEnded(bool) override {}
     void reportFileFailure(const wchar_t*, const std::wstring&, uint32_t) override {}
+    void windowAbandoned(WindowHandle) override {}
     void log(const std::wstring&) override {}
 
 private:

@@ -14,6 +14,7 @@
 #include "dialog/config_dialog.h"
 #include "dialog/control_ids.h"
 #include "dialog/settings_pages.h"
+#include "open_dialog.h"
 #include "surface_window.h"
 
 namespace quillmoor {
@@ -33,40 +34,18 @@ int threadsOfThisProcess() {
 }
 
 // One shown dialog whose pane has started its first swarm.
-class PaneFixture {
+class PaneFixture : public test::OpenDialog {
 public:
-    explicit PaneFixture(const Settings& settings = Settings{}) {
-        state.current = settings;
-        dialog = createSettingsDialog(state, nullptr);
+    explicit PaneFixture(const Settings& settings = Settings{}) : OpenDialog(settings) {
         if (!dialog || !state.preview) {
             ADD_FAILURE() << "no dialog or pane, error " << GetLastError();
             return;
         }
-        ShowWindow(dialog, SW_SHOWNOACTIVATE);
         EXPECT_FALSE(pane().running()) << "started before the dialog showed";
         EXPECT_TRUE(pumpUntil([&] { return pane().running(); }, 10s));
     }
-    ~PaneFixture() {
-        if (dialog) DestroyWindow(dialog);
-        dialogState = nullptr;
-        MSG message;  // the quit message the dialog posts
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        }
-    }
-    PaneFixture(const PaneFixture&) = delete;
-    PaneFixture& operator=(const PaneFixture&) = delete;
 
     PreviewPane& pane() const { return *state.preview; }
-    HWND control(int id) const { return pageControl(state, id); }
-    void choose(int id, int index) {
-        SendMessageW(control(id), CB_SETCURSEL, WPARAM(index), 0);
-        SendMessageW(GetParent(control(id)), WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), LPARAM(control(id)));
-    }
-    void click(int id) { SendMessageW(control(id), BM_CLICK, 0, 0); }
-    void type(int id, const wchar_t* value) { SetWindowTextW(control(id), value); }
-
-    DialogState state;
-    HWND dialog = nullptr;
 };
 
 TEST(PreviewPane, StartsAgainForEditsThatChangeThePictureOnly) {
@@ -103,6 +82,32 @@ TEST(PreviewPane, StartsAgainForEditsThatChangeThePictureOnly) {
     EXPECT_TRUE(d.pane().running());
 }
 
+// The pixels of the window's client area as it shows that are not black.
+int litPixels(HWND window) {
+    RECT client{};
+    GetClientRect(window, &client);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = client.right;
+    info.bmiHeader.biHeight = -client.bottom;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    uint32_t* pixels = nullptr;
+    const HDC memory = CreateCompatibleDC(nullptr);
+    const HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&pixels), nullptr, 0);
+    const HGDIOBJ old = SelectObject(memory, bitmap);
+    const HDC screen = GetDC(window);
+    BitBlt(memory, 0, 0, client.right, client.bottom, screen, 0, 0, SRCCOPY);
+    ReleaseDC(window, screen);
+    const int lit = int(std::count_if(pixels, pixels + client.right * client.bottom,
+                                      [](uint32_t p) { return (p & 0xFFFFFFu) != 0; }));
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    return lit;
+}
+
 TEST(PreviewPane, RestsWhileMinimisedOrUnderAModalWindow) {
     PaneFixture d;
     ASSERT_TRUE(d.state.preview);
@@ -119,8 +124,11 @@ TEST(PreviewPane, RestsWhileMinimisedOrUnderAModalWindow) {
     EXPECT_TRUE(pumpUntil([&] { return d.pane().running(); }, 10s));
 
     // A message box or the colour chooser disables its owner while it is up.
+    EXPECT_TRUE(pumpUntil([&] { return litPixels(d.pane().window()) > 0; }, 10s)) << "no swarm in the picture";
     EnableWindow(d.dialog, FALSE);
     EXPECT_FALSE(d.pane().running());
+    EXPECT_TRUE(pumpUntil([&] { return litPixels(d.pane().window()) == 0; }, 10s))
+        << "a resting picture shows a frozen frame, not black";
     EnableWindow(d.dialog, TRUE);
     EXPECT_TRUE(pumpUntil([&] { return d.pane().running(); }, 10s));
 }
