@@ -20,6 +20,24 @@ finish() { [ "$failures" -eq 0 ] && echo "all passed" || echo "$failures failed"
 e2e_cleanup() { qm_prefix_down; qm_display_down; }
 trap e2e_cleanup EXIT
 
+# send_keys WINDOW KEYS...: the keys as sent events to the X window once the X
+# focus is on it (within 20 s). Sent events leave the server's key map alone:
+# when the focus arrives after a Ctrl or Shift press, Wine takes the modifier
+# as released by the key map that comes with the focus, and the next key
+# comes without it. When a key closes the window, xdotool can fail before its
+# key-up and leave the key down for the next program; the key-ups follow in any case.
+send_keys() {
+    local window="$1" focus _; shift
+    for _ in $(seq 200); do
+        focus=$(xdotool getwindowfocus 2>/dev/null)
+        [ -n "$window" ] && [ "$focus" = "$window" ] && break
+        sleep 0.1
+    done
+    [ "$focus" = "$window" ] || fail "keys $*: the X focus is on window '$focus', not on '$window'"
+    xdotool key --window "$window" "$@" >/dev/null 2>&1
+    xdotool keyup ${*//+/ } >/dev/null 2>&1
+}
+
 # reg_replace KEY [NAME=VALUE...]: KEY (with its subkeys) holds exactly these
 # values afterwards; no values: no key. reg_set KEY NAME=VALUE...: these values
 # set, the others kept. Numbers are written as REG_DWORD, other text (and a

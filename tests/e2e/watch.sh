@@ -57,12 +57,8 @@ wait_title() {
     for _ in $(seq 100); do [ "$(xdotool getwindowname "$xwin" 2>/dev/null)" = "$1" ] && return 0; sleep 0.1; done
     return 1
 }
-# press KEYS...: when a key closes the window, xdotool can fail before its key-up
-# and leave the key down for the next program; the key-ups follow in any case.
-press() {
-    xdotool key --window "$xwin" "$@" >/dev/null 2>&1
-    xdotool keyup ${*//+/ } >/dev/null 2>&1
-}
+# press KEYS...: to the watch window.
+press() { send_keys "$xwin" "$@"; }
 # window_rect: "L T R B" of the window and client: the probe's words 2-5 and 7-10.
 window_rect() { probe rect QuillmoorWatch | awk '{ print $2, $3, $4, $5 }'; }
 client_rect() { probe rect QuillmoorWatch | awk '{ print $7, $8, $9, $10 }'; }
