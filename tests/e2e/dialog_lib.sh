@@ -58,7 +58,14 @@ open_dialog() {
     QUILLMOOR_LOG=1 timeout 120 wine "$SCR" "${@:-/c}" >/dev/null 2>&1 &
     dialog_pid=$!
     drive find 30 || fail "${*:-/c}: no dialog"
-    xwin=$(xdotool search --name '^Quillmoor Settings$' 2>/dev/null | head -1)
+    # The X window can get its name a moment after the dialog shows.
+    local _
+    for _ in $(seq 100); do
+        xwin=$(xdotool search --name '^Quillmoor Settings$' 2>/dev/null | head -1)
+        [ -n "$xwin" ] && return 0
+        sleep 0.1
+    done
+    fail "${*:-/c}: no X window named \"Quillmoor Settings\""
 }
 # closed_with WHAT: the dialog process ends with exit code 0 within 10 s.
 closed_with() {
@@ -74,8 +81,19 @@ closed_with() {
 cancel() { drive click 2; closed_with "$1"; }
 # answer_box BUTTON: prints the text of the box once it shows, then presses the button.
 answer_box() { drive box 10 && drive answer "$1"; }
-# press KEYS...: a key that closes the window can stay down for the next one.
+# press KEYS...: the keys once the X focus is on the dialog (within 20 s). They
+# are sent events, which leave the server's key map alone: when the focus
+# arrives after a Ctrl press, Wine takes Ctrl as released by the key map that
+# comes with it, and the next key comes without Ctrl.
+# A key that closes the window can stay down for the next one.
 press() {
+    local focus _
+    for _ in $(seq 200); do
+        focus=$(xdotool getwindowfocus 2>/dev/null)
+        [ -n "$xwin" ] && [ "$focus" = "$xwin" ] && break
+        sleep 0.1
+    done
+    [ "$focus" = "$xwin" ] || fail "keys $*: the X focus is on window '$focus', not on the dialog's '$xwin'"
     xdotool key --window "$xwin" "$@" >/dev/null 2>&1
     xdotool keyup ${*//+/ } >/dev/null 2>&1
 }

@@ -140,26 +140,30 @@ shots_then_close() {
     xdotool key space
 }
 
-# shown_during SURFACE FROM TO: the tick the surface showed while a screenshot
-# was taken between FROM and TO (seconds of the day), read from its stop line,
-# which lists the latest frames shown and how long before the stop; nothing
-# when a frame was shown less than 0.3 s before FROM or during the screenshot
-# (the screen may not have had it yet), or the line does not reach back so far.
+# tick_shown FROM TO: of the stop line on standard input, which lists the
+# latest frames shown and how long before the stop, the tick on screen while a
+# screenshot was taken between FROM and TO (seconds of the day); nothing when
+# a frame was shown less than 0.3 s before FROM or during the screenshot (the
+# screen may not have had it yet), or the line does not reach back so far.
+tick_shown() {
+    awk -v from="$1" -v to="$2" '{
+        split($2, t, ":"); stop = t[1] * 3600 + t[2] * 60 + t[3]
+        line = $0
+        while (match(line, /tick [0-9]+ [0-9]+ ms before/)) {
+            split(substr(line, RSTART, RLENGTH), f, " ")
+            line = substr(line, RSTART + RLENGTH)
+            at = stop - f[3] / 1000
+            if (at - to > 43200) at -= 86400; else if (from - at > 43200) at += 86400
+            if (at > to) continue
+            if (at >= from - 0.3) exit
+            print f[2]; exit
+        }
+    }'
+}
+
+# shown_during SURFACE FROM TO: the tick that surface showed between FROM and TO.
 shown_during() {
-    tr -d '\r' <"$(log_file)" | grep "\] surface $1: stopped after " | tail -1 |
-        awk -v from="$2" -v to="$3" '{
-            split($2, t, ":"); stop = t[1] * 3600 + t[2] * 60 + t[3]
-            line = $0
-            while (match(line, /tick [0-9]+ [0-9]+ ms before/)) {
-                split(substr(line, RSTART, RLENGTH), f, " ")
-                line = substr(line, RSTART + RLENGTH)
-                at = stop - f[3] / 1000
-                if (at - to > 43200) at -= 86400; else if (from - at > 43200) at += 86400
-                if (at > to) continue
-                if (at >= from - 0.3) exit
-                print f[2]; exit
-            }
-        }'
+    tr -d '\r' <"$(log_file)" | grep "\] surface $1: stopped after " | tail -1 | tick_shown "$2" "$3"
 }
 
 # capture_difference SCREEN AREA SEED TICKS: how many pixels of that part of

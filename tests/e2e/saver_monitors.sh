@@ -95,20 +95,22 @@ choice 2 5 animated black
 # -- display changes: two within the settle time rebuild once
 reg_replace "$main_key" RandomSeed=0 TickRateHz=1 Backend=2
 if start_saver 2; then
-    wine "$poke" displaychange
-    wine "$poke" displaychange
-    sleep 1.5
-    [ "$(log_count '^saver: display configuration changed; rebuilding windows$')" -eq 1 ] &&
-        pass "two display changes: one rebuild" ||
-        fail "two display changes: $(log_count 'rebuilding windows') rebuilds"
-    [ "$(log_count '^saver: monitor ')" -eq 4 ] && pass "the rebuild made both windows again" ||
-        fail "after the rebuild: $(log_count '^saver: monitor ') monitor lines"
+    # Two changes from one program, back to back: well inside the settle time.
+    wine "$poke" displaychange 2
+    # The rebuild's windows (within 30 s: a loaded machine builds them slowly).
+    for _ in $(seq 300); do [ "$(log_count '^saver: monitor ')" -ge 4 ] && break; sleep 0.1; done
     sleep 1.5  # past the grace period that starts again
     moving_screens "$work/a.png" "$work/b.png" "$first" "$second"
     for area in first second; do
         [ "$(crop_pixels "$work/a.png" "${!area}")" != "$(crop_pixels "$work/b.png" "${!area}")" ] &&
             pass "after the rebuild the $area monitor animates" || fail "after the rebuild the $area monitor is still"
     done
+    # Counted seconds after the rebuild, by when a second one would have come.
+    [ "$(log_count '^saver: display configuration changed; rebuilding windows$')" -eq 1 ] &&
+        pass "two display changes: one rebuild" ||
+        fail "two display changes: $(log_count 'rebuilding windows') rebuilds"
+    [ "$(log_count '^saver: monitor ')" -eq 4 ] && pass "the rebuild made both windows again" ||
+        fail "after the rebuild: $(log_count '^saver: monitor ') monitor lines"
     xdotool key space
     expect_close "after the rebuild" key
 fi

@@ -41,27 +41,13 @@ last=$(ls "$work"/frame-*.png 2>/dev/null | tail -1)
     pass "/capture /span into a GIF ends on the same world" || fail "/capture /span GIF: last frame '${last:-none}'"
 
 # span_shown WINDOW FROM TO: the tick that window (1 or 2) of the world showed
-# while a screenshot was taken between FROM and TO, from the stop line; nothing
-# when it showed a frame less than 0.3 s before FROM or during the screenshot.
+# between FROM and TO, from the part of the stop line that lists its frames.
 span_shown() {
     tr -d '\r' <"$(log_file)" | grep '\] surface 0: stopped after ' | tail -1 |
-        awk -v window="$1" -v from="$2" -v to="$3" '{
-            split($2, t, ":"); stop = t[1] * 3600 + t[2] * 60 + t[3]
+        awk -v window="$1" '{
             n = split($0, parts, "; window ")
-            for (i = 2; i <= n; ++i) {
-                if (index(parts[i], window " shown last: ") != 1) continue
-                line = parts[i]
-                while (match(line, /tick [0-9]+ [0-9]+ ms before/)) {
-                    split(substr(line, RSTART, RLENGTH), f, " ")
-                    line = substr(line, RSTART + RLENGTH)
-                    at = stop - f[3] / 1000
-                    if (at - to > 43200) at -= 86400; else if (from - at > 43200) at += 86400
-                    if (at > to) continue
-                    if (at >= from - 0.3) exit
-                    print f[2]; exit
-                }
-            }
-        }'
+            for (i = 2; i <= n; ++i) if (index(parts[i], window " shown last: ") == 1) print $1, $2, parts[i]
+        }' | tick_shown "$2" "$3"
 }
 
 # shots_for SECONDS: quick grabs $work/shot-N.xwd, back to back, for that long

@@ -14,6 +14,7 @@
 #include "dialog/config_dialog.h"
 #include "dialog/control_ids.h"
 #include "dialog/settings_pages.h"
+#include "open_dialog.h"
 #include "surface_window.h"
 
 namespace quillmoor {
@@ -33,40 +34,18 @@ int threadsOfThisProcess() {
 }
 
 // One shown dialog whose pane has started its first swarm.
-class PaneFixture {
+class PaneFixture : public test::OpenDialog {
 public:
-    explicit PaneFixture(const Settings& settings = Settings{}) {
-        state.current = settings;
-        dialog = createSettingsDialog(state, nullptr);
+    explicit PaneFixture(const Settings& settings = Settings{}) : OpenDialog(settings) {
         if (!dialog || !state.preview) {
             ADD_FAILURE() << "no dialog or pane, error " << GetLastError();
             return;
         }
-        ShowWindow(dialog, SW_SHOWNOACTIVATE);
         EXPECT_FALSE(pane().running()) << "started before the dialog showed";
         EXPECT_TRUE(pumpUntil([&] { return pane().running(); }, 10s));
     }
-    ~PaneFixture() {
-        if (dialog) DestroyWindow(dialog);
-        dialogState = nullptr;
-        MSG message;  // the quit message the dialog posts
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        }
-    }
-    PaneFixture(const PaneFixture&) = delete;
-    PaneFixture& operator=(const PaneFixture&) = delete;
 
     PreviewPane& pane() const { return *state.preview; }
-    HWND control(int id) const { return pageControl(state, id); }
-    void choose(int id, int index) {
-        SendMessageW(control(id), CB_SETCURSEL, WPARAM(index), 0);
-        SendMessageW(GetParent(control(id)), WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), LPARAM(control(id)));
-    }
-    void click(int id) { SendMessageW(control(id), BM_CLICK, 0, 0); }
-    void type(int id, const wchar_t* value) { SetWindowTextW(control(id), value); }
-
-    DialogState state;
-    HWND dialog = nullptr;
 };
 
 TEST(PreviewPane, StartsAgainForEditsThatChangeThePictureOnly) {

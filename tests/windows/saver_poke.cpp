@@ -3,7 +3,9 @@
 //   saver_poke close           WM_CLOSE to the first saver window
 //   saver_poke session CODE    a session change notification with CODE
 //   saver_poke syscommand CODE a system command (hexadecimal, such as F140 for the screen saver's own)
-//   saver_poke displaychange   a display change broadcast to every top-level window
+//   saver_poke displaychange [COUNT]
+//                              COUNT (1 unless given) display changes posted to every top-level
+//                              window, back to back
 //   saver_poke activate        a window of this program takes the activation for a second
 // Exit code 0 when done, 1 when there was no saver window, 2 on a usage error.
 #include <windows.h>
@@ -42,9 +44,13 @@ int activate() {
 int wmain(int argc, wchar_t** argv) {
     const std::wstring command = argc > 1 ? argv[1] : L"";
     if (command == L"displaychange") {
-        DWORD_PTR result = 0;
-        SendMessageTimeoutW(HWND_BROADCAST, WM_DISPLAYCHANGE, 32, MAKELPARAM(1920, 1080), SMTO_ABORTIFHUNG, 2000,
-                            &result);
+        // Posted, not sent: a sent broadcast waits for every window in turn,
+        // which on a loaded machine spread two changes wider than the saver's
+        // settle time.
+        const long count = argc > 2 ? std::wcstol(argv[2], nullptr, 10) : 1;
+        if (count < 1) return 2;
+        for (long i = 0; i < count; ++i)
+            if (!PostMessageW(HWND_BROADCAST, WM_DISPLAYCHANGE, 32, MAKELPARAM(1920, 1080))) return 1;
         return 0;
     }
     if (command == L"activate") return activate();

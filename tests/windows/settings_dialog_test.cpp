@@ -15,6 +15,7 @@
 #include "dialog/control_ids.h"
 #include "dialog/dialog_actions.h"
 #include "dialog/settings_pages.h"
+#include "open_dialog.h"
 
 namespace quillmoor {
 namespace {
@@ -29,27 +30,11 @@ MonitorInfo fixtureMonitor(uint64_t index, int32_t left, int32_t width, int32_t 
 }
 
 // One dialog over the settings and two fixture monitors, for one test.
-class DialogFixture {
+class DialogFixture : public test::OpenDialog {
 public:
-    explicit DialogFixture(const Settings& settings) {
-        state.current = settings;
-        state.monitors = {fixtureMonitor(0, 0, 1920, 1080), fixtureMonitor(1, 1920, 1280, 1024)};
-        dialog = createSettingsDialog(state, nullptr);
-        if (!dialog) ADD_FAILURE() << "no dialog, error " << GetLastError();
-        ShowWindow(dialog, SW_SHOWNOACTIVATE);
-    }
-    ~DialogFixture() {
-        if (dialog) DestroyWindow(dialog);
-        dialogState = nullptr;
-        // The dialog posts the quit message that would end the next loop.
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        }
-    }
-    DialogFixture(const DialogFixture&) = delete;
-    DialogFixture& operator=(const DialogFixture&) = delete;
+    explicit DialogFixture(const Settings& settings)
+        : OpenDialog(settings, {fixtureMonitor(0, 0, 1920, 1080), fixtureMonitor(1, 1920, 1280, 1024)}) {}
 
-    HWND control(int id) const { return pageControl(state, id); }
     std::wstring text(int id) const {
         wchar_t buffer[256] = {};
         GetWindowTextW(control(id), buffer, 256);
@@ -60,16 +45,6 @@ public:
     bool enabled(int id) const { return IsWindowEnabled(control(id)) != FALSE; }
     bool applyEnabled() const { return IsWindowEnabled(GetDlgItem(dialog, IDC_APPLY)) != FALSE; }
     int listCount() const { return int(SendMessageW(control(IDC_PALETTE_LIST), LB_GETCOUNT, 0, 0)); }
-    // A user's choice in a drop-down list: the selection, then its notification.
-    void choose(int id, int index) {
-        SendMessageW(control(id), CB_SETCURSEL, WPARAM(index), 0);
-        SendMessageW(GetParent(control(id)), WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), LPARAM(control(id)));
-    }
-    void click(int id) { SendMessageW(control(id), BM_CLICK, 0, 0); }
-    void type(int id, const wchar_t* value) { SetWindowTextW(control(id), value); }
-
-    DialogState state;
-    HWND dialog = nullptr;
 };
 
 TEST(SettingsDialog, LoadShowsWhatTheControlsCanAndReadTakesItBack) {
