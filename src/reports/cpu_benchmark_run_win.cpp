@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "raster/draw_tick.h"
 #include "raster/expand_kernels.h"
+#include "reports/benchmark_swarm.h"
 #include "reports/cpu_benchmark.h"
 #include "reports/cpu_benchmark_run.h"
 #include "reports/process_meters.h"
@@ -37,25 +38,6 @@ std::wstring localDateTime() {
     wchar_t text[32] = {};
     std::wcsftime(text, 32, L"%Y-%m-%d %H:%M:%S", &local);
     return text;
-}
-
-SwarmConfig benchmarkSwarm(int32_t width, int32_t height, int32_t bees) {
-    SwarmConfig config;
-    config.variant = 0;
-    config.width = width;
-    config.height = height;
-    config.bees = bees;
-    config.beeAcceleration = 3;
-    config.beeVelocity = 11;
-    config.waspAcceleration = 5;
-    config.waspVelocity = 12;
-    config.border = 50;
-    config.trail = 1;
-    config.seed = 20251122;
-    config.driftEvery = 0;
-    config.driftPercent = 35;
-    config.driftTicks = 180;
-    return config;
 }
 
 DrawState benchmarkDrawState() {
@@ -131,11 +113,13 @@ int32_t benchmarkKernel() {
     return scheduler.beeKernelId();
 }
 
-// Microseconds per tick of the measured phase alone: the simulation, or the drawing.
+// Microseconds per tick of the measured phase alone, the simulation or the
+// drawing, of a swarm that has closed in, as a running saver's has.
 double scalingCell(bool raster, int32_t bees, int32_t threads, BeeKernelFn kernel, double limit) {
     WorkerPool pool(threads - 1);
     Swarm swarm;
     swarm.init(benchmarkSwarm(largeWidth, largeHeight, bees));
+    closeIn(swarm, kernel, pool, threads);
     Framebuffer frame(largeWidth, largeHeight);
     const DrawState state = benchmarkDrawState();
     ParallelDrawScratch scratch;
