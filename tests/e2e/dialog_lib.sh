@@ -6,9 +6,13 @@ pending_key='HKCU\Software\Quillmoor\Pending'
 logfile="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/Quillmoor/diagnostic.log"
 log_text() { { tr -d '\r' <"$logfile"; } 2>/dev/null; }
 # drive ARGS...: the driver's output without carriage returns, and its exit code.
+# A driver that has not ended within a minute is ended and started once more:
+# one that hung once on a loaded machine took its whole suite to the time-out,
+# with no word of what it was doing.
 drive() {
     local out rc
-    out=$(wine "$bin/dialog_driver.exe" "$@" 2>/dev/null); rc=$?
+    out=$(timeout 60 wine "$bin/dialog_driver.exe" "$@" 2>/dev/null); rc=$?
+    [ $rc -eq 124 ] && { out=$(timeout 60 wine "$bin/dialog_driver.exe" "$@" 2>/dev/null); rc=$?; }
     out=${out//$'\r'/}
     [ -n "$out" ] && printf '%s\n' "$out"
     return $rc
