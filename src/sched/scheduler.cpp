@@ -280,7 +280,7 @@ ThreadPlan Scheduler::planThreads(const SwarmConfig& world, int32_t framebufferW
         bool done() const { return iterations >= 40 || (sims.size() >= 3 && spent > 25000.0); }
     };
     std::vector<Timing> timings;
-    for (int32_t c : candidates) timings.push_back({c});
+    for (int32_t c : candidates) timings.push_back({c, 0, 0.0, {}, {}});
     for (bool running = true; running;) {
         running = false;
         for (Timing& timing : timings) {
