@@ -42,7 +42,7 @@ awk -F, '$9 != "true" {
     for (i = 2; i <= n; ++i) for (j = i; j > 1 && order[j - 1] + 0 > order[j] + 0; --j) {
         t = order[j]; order[j] = order[j - 1]; order[j - 1] = t
     }
-    target["100000"] = ">= 2.5x"; target["1000000"] = ">= 5x"
+    target["10000"] = ">= 2.5x"; target["100000"] = ">= 6x"; target["1000000"] = ">= 11x"
     for (i = 1; i <= n; ++i) {
         b = order[i]; one = time[b, 1]; worst = 1e300
         for (m = 0; m <= 5; ++m) if (m != 1 && ((b, m) in time) && one / time[b, m] < worst) worst = one / time[b, m]

@@ -115,29 +115,31 @@ DirtyRect Engine::tick(const std::optional<WaspPosition>& position) {
     const BeeKernelFn kernel = beeKernelFunction(scheduler_ ? scheduler_->beeKernelId() : 1);
     WorkerPool* pool = scheduler_ ? scheduler_->pool() : nullptr;
     const bool parallelDraw = drawingThreads > 1 && pool;
-    // The step finds the bees' bounds on the way, while its bees are in the
-    // cache, when it runs in parallel or the drawing needs them: that spares
-    // the drawing a pass over every bee, and a parallel one a fork.
-    const bool findBounds = pool && (simulationThreads > 1 || parallelDraw);
-    SegmentBounds beeBounds;
-    if (findBounds)
-        beeBounds = stepSwarmFindingBounds(swarm_, kernel, *pool, simulationThreads, position, chunkBounds_);
-    else
-        stepSwarm(swarm_, kernel, pool, simulationThreads, position);
-    const double t1 = platform::nowMicroseconds();
-
+    // The colour depends on the drawing's state alone, so it is taken first.
     drawState_.beeIndex = beeColourIndex(drawState_);
-    const SegmentView segments = swarm_.segments();
     const int32_t width = framebuffer_.width(), height = framebuffer_.height();
     DirtyRect dirty;
-    if (parallelDraw)
-        dirty = drawTickParallel(*pool, drawingThreads, framebuffer_, segments, drawState_, drawScratch_, &beeBounds);
-    else
+    double t1 = 0.0;
+    if (parallelDraw) {
+        // Step and drawing in one fork; the step finds the bees' bounds on
+        // the way, while its bees are in the cache.
+        dirty = stepAndDrawParallel(swarm_, kernel, *pool, simulationThreads, drawingThreads, position, framebuffer_,
+                                    drawState_, drawScratch_, chunkBounds_, t1);
+    } else {
+        // A parallel step still finds the bounds, sparing the dirty
+        // rectangle a pass over every bee.
+        const bool findBounds = pool && simulationThreads > 1;
+        SegmentBounds beeBounds;
+        if (findBounds)
+            beeBounds = stepSwarmFindingBounds(swarm_, kernel, *pool, simulationThreads, position, chunkBounds_);
+        else
+            stepSwarm(swarm_, kernel, pool, simulationThreads, position);
+        t1 = platform::nowMicroseconds();
+        const SegmentView segments = swarm_.segments();
         drawTick(framebuffer_, segments, drawState_, 0, height);
-    const double t2 = platform::nowMicroseconds();
-    // The parallel drawing has computed the rectangle already; otherwise it costs a pass over every bee.
-    if (!parallelDraw)
         dirty = findBounds ? tickDirtyRect(segments, beeBounds, width, height) : tickDirtyRect(segments, width, height);
+    }
+    const double t2 = platform::nowMicroseconds();
     swarm_.finishTick();
 
     simulationTuner_.recordTick(simulationThreads, t1 - t0);

@@ -1,14 +1,18 @@
-// Up to three passes over the pool: parts of the bees find their bounds,
-// which give the dirty rectangle, unless the simulation found them; every
-// participant erases and then draws chunks of bees in its own map of that
-// rectangle; and the rows of the rectangle merge the maps into the
-// framebuffer.
+// One fork over the pool per drawn tick, in phases (phase_runner.h): chunks
+// find the bees' bounds (parts of the bees, or the engine's bee step); one
+// participant decides the dirty rectangle and the maps and draws the wasp's
+// segments into the framebuffer; every participant erases and then draws
+// chunks of bees in its own map of that rectangle; and the rows of the
+// rectangle merge the maps into the framebuffer.
 #include "sched/parallel_draw.h"
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
+#include "common/platform.h"
 #include "raster/line.h"
+#include "sched/phase_runner.h"
 #include "sched/worker_pool.h"
 
 namespace quillmoor {
@@ -28,22 +32,42 @@ constexpr size_t kMapBudget = size_t(8) << 20;
 constexpr int32_t kMapStrideStep = 512;
 // Chunks per thread of the passes over the bees, so that a thread that is
 // done early (or one that has a core to itself) takes more; a drawing chunk
-// is at least a few microseconds long.
-constexpr int64_t kChunksPerThread = 8;
-constexpr int64_t kMinBeeChunk = 512;
+// is at least a few microseconds long. Measured on 15 threads: 8 chunks per
+// thread took a fifth longer at 100 000 bees than 4, and 256 bees per chunk
+// let 10 000 bees make more than two chunks per thread without a loss.
+constexpr int64_t kChunksPerThread = 4;
+constexpr int64_t kMinBeeChunk = 256;
+// Chunks of rows per thread in the merge.
+constexpr int64_t kRowChunksPerThread = 4;
+
+enum PhaseIndex { boundsPhase, decidePhase, paintPhase, mergePhase, phaseCount };
+
+// What the caller does once the fork is over.
+enum class Afterwards { nothing, growScratch, drawShared };
 
 struct ParallelDrawing {
     Framebuffer* framebuffer;
     const SegmentView* segments;
     const DrawState* state;
     ParallelDrawScratch* scratch;
-    DirtyRect rect;
-    int32_t mapStride;
-    int64_t boundParts;
-    int64_t maps;
-    bool erases;
+    int32_t threads;
+    BoundsChunks first;
+    const SegmentBounds* knownBounds;  // instead of first's
     int64_t beeChunk;  // bees per chunk of the erase and the draw pass
-    // The next bee of the erase pass, and of the draw pass.
+    int64_t erasePassChunks;
+    bool waspInMap;  // the historical order's new wasp, drawn between the bee passes
+    int64_t drawPassChunks;
+    Phase phases[phaseCount];
+
+    // Decided once the bounds are known.
+    SegmentBounds beeBounds;
+    DirtyRect rect;
+    int32_t mapStride = 0;
+    int64_t maps = 0;
+    int64_t rowsPerChunk = 1;
+    Afterwards afterwards = Afterwards::nothing;
+    double firstDone = 0.0;
+    // The next bee of the erase pass, and of the draw pass, straight into the framebuffer.
     mutable std::atomic<int64_t> nextBee[2] = {0, 0};
 
     int32_t rows() const { return rect.y1 - rect.y0; }
@@ -51,95 +75,145 @@ struct ParallelDrawing {
     uint8_t* map(int64_t index) const {
         return scratch->maps.get() + size_t(index) * size_t(rows()) * size_t(mapStride);
     }
-    int64_t partStart(int64_t part) const { return segments->count * part / boundParts; }
-
-    static void bounds(void* self, int64_t firstPart, int64_t endPart) {
-        const auto& job = *static_cast<const ParallelDrawing*>(self);
-        for (int64_t part = firstPart; part < endPart; ++part)
-            job.scratch->partBounds[size_t(part)] =
-                segmentBounds(*job.segments, job.partStart(part), job.partStart(part + 1));
-    }
-    static void paint(void* self, int64_t firstMap, int64_t endMap) {
-        const auto& job = *static_cast<const ParallelDrawing*>(self);
-        for (int64_t index = firstMap; index < endMap; ++index) job.paintMap(index);
-    }
-    static void merge(void* self, int64_t firstRow, int64_t endRow) {
-        const auto& job = *static_cast<const ParallelDrawing*>(self);
-        for (int64_t row = firstRow; row < endRow; ++row) job.mergeRow(int32_t(row));
-    }
-
+    int64_t partStart(int64_t part) const { return segments->count * part / first.chunks; }
     LineTarget mapTarget(int64_t index) const {
         return {map(index), mapStride, columns(), 0, rows(), &scratch->offsets};
     }
+    LineTarget framebufferTarget() const { return lineTarget(*framebuffer, 0, framebuffer->height()); }
 
-    // A map's stores overwrite, so it takes the passes in order; within a
-    // pass, the chunks of bees go to whichever map is being drawn, and a
-    // participant slowed down (by a shared core) holds up nobody.
-    void drawChunks(const LineTarget& target, const SegmentRows& r, std::atomic<int64_t>& next, int32_t dx, int32_t dy,
-                    Plot mode, uint8_t value) const {
-        const int64_t count = segments->count;
-        for (int64_t first = next.fetch_add(beeChunk); first < count; first = next.fetch_add(beeChunk))
-            drawLines(target, r, first, std::min(count, first + beeChunk), dx, dy, mode, value);
+    static ParallelDrawing& of(void* self) { return *static_cast<ParallelDrawing*>(self); }
+
+    // The caller's chunks, or parts of the bees that find their bounds.
+    static void findBounds(void* self, int64_t chunk, int32_t) {
+        auto& job = of(self);
+        if (job.first.run)
+            job.first.run(job.first.context, chunk);
+        else
+            job.first.bounds[chunk] = segmentBounds(*job.segments, job.partStart(chunk), job.partStart(chunk + 1));
     }
-    void drawChunksIntoMap(int64_t index, const SegmentRows& r, std::atomic<int64_t>& next, uint8_t value) const {
-        drawChunks(mapTarget(index), r, next, -rect.x0, -rect.y0, state->xorDraw ? Plot::Xor : Plot::Store, value);
+    static void decide(void* self, int64_t, int32_t) { of(self).decide(); }
+    static void paint(void* self, int64_t chunk, int32_t participant) { of(self).paintChunk(chunk, participant); }
+    static void merge(void* self, int64_t chunk, int32_t) {
+        auto& job = of(self);
+        const int64_t end = std::min<int64_t>(job.rows(), (chunk + 1) * job.rowsPerChunk);
+        for (int64_t row = chunk * job.rowsPerChunk; row < end; ++row) job.mergeRow(int32_t(row));
     }
 
-    // A map takes the tick's bee erase and then its bee draw in one pass over
-    // the pool: its own stores follow the tick's order, and the merge ranks
-    // the maps' values by pass, so what other maps hold meanwhile does not
-    // matter. A participant erases until no bees are left to erase, then
-    // draws.
-    void paintMap(int64_t index) const {
-        uint8_t* m = map(index);
-        for (int32_t y = 0; y < rows(); ++y) std::fill_n(m + size_t(y) * size_t(mapStride), columns(), 0);
+    // The dirty rectangle and the maps; then the wasp's segments go into the
+    // framebuffer, where the merge puts over them what the maps say of the
+    // same pixels. A tick whose maps need memory or a new table of short
+    // segments stops here: the caller provides them and draws it again.
+    void decide() {
+        firstDone = platform::nowMicroseconds();
+        if (knownBounds) {
+            beeBounds = *knownBounds;
+        } else {
+            for (int64_t c = 0; c < first.chunks; ++c) beeBounds.unite(first.bounds[c]);
+        }
+        rect = tickDirtyRect(*segments, beeBounds, framebuffer->width(), framebuffer->height());
+        if (rect.empty()) return;
+        mapStride = (columns() + kMapStrideStep - 1) / kMapStrideStep * kMapStrideStep;
+        const size_t mapSize = size_t(rows()) * size_t(mapStride);
+        maps = std::clamp<int64_t>(int64_t(kMapBudget / mapSize), 1, threads);
+        // A swarm spread wide (drifting bees) leaves room for fewer maps than
+        // participants; it is drawn straight into the framebuffer, where so
+        // spread a swarm gives the participants few pixels in common.
+        if (!state->xorDraw && maps < threads) {
+            afterwards = Afterwards::drawShared;
+            return;
+        }
+        if (scratch->mapBytes < size_t(maps) * mapSize || scratch->offsets.stride() != mapStride) {
+            afterwards = Afterwards::growScratch;
+            return;
+        }
+        std::fill_n(scratch->mapUsed.begin(), maps, uint8_t(0));
+        drawInTickOrder(framebufferTarget(), *segments, *state, {[](void*) {}, [](void*) {}, nullptr});
+        phases[paintPhase].chunks = erasePassChunks + int64_t(waspInMap) + drawPassChunks;
+        phases[paintPhase].participants = int32_t(maps);
+        rowsPerChunk = std::max<int64_t>(1, rows() / (kRowChunksPerThread * threads));
+        phases[mergePhase].chunks = (rows() + rowsPerChunk - 1) / rowsPerChunk;
+    }
+
+    // A participant's chunks come in ascending order, so its map takes the
+    // tick's bee erase before its bee draw: its own stores follow the tick's
+    // order, and the merge ranks the maps' values by pass, so what other
+    // maps hold meanwhile does not matter.
+    void paintChunk(int64_t chunk, int32_t participant) const {
+        scratch->mapUsed[size_t(participant)] = 1;
+        const LineTarget target = mapTarget(participant);
         const bool xorMode = state->xorDraw;
-        if (erases) drawChunksIntoMap(index, segments->oldBees, nextBee[0], xorMode ? xorValue : uint8_t(beeErased));
-        // The first map holds the new wasp of the historical order, drawn
-        // between the bee passes: a later bee pass of any map outranks it.
+        const Plot mode = xorMode ? Plot::Xor : Plot::Store;
         const SegmentView& s = *segments;
-        if (index == 0 && !state->xswarmOrder && !xorMode)
-            drawLine(mapTarget(index), s.waspX[0] - rect.x0, s.waspY[0] - rect.y0, s.waspX[1] - rect.x0,
-                     s.waspY[1] - rect.y0, false, waspDrawn);
-        drawChunksIntoMap(index, s.newBees, nextBee[1], xorMode ? xorValue : uint8_t(beeDrawn));
+        if (chunk < erasePassChunks) {
+            drawBees(target, s.oldBees, chunk, mode, xorMode ? xorValue : uint8_t(beeErased));
+            return;
+        }
+        chunk -= erasePassChunks;
+        if (waspInMap) {
+            if (chunk == 0) {
+                drawLine(target, s.waspX[0] - rect.x0, s.waspY[0] - rect.y0, s.waspX[1] - rect.x0,
+                         s.waspY[1] - rect.y0, false, waspDrawn);
+                return;
+            }
+            --chunk;
+        }
+        drawBees(target, s.newBees, chunk, mode, xorMode ? xorValue : uint8_t(beeDrawn));
+    }
+    void drawBees(const LineTarget& target, const SegmentRows& r, int64_t chunk, Plot mode, uint8_t value) const {
+        const int64_t firstBee = chunk * beeChunk;
+        drawLines(target, r, firstBee, std::min(segments->count, firstBee + beeChunk), -rect.x0, -rect.y0, mode, value);
+    }
+
+    // The first map with pixels collects the others' row, which it clears as
+    // it reads, then decides each pixel and is cleared too: the maps are all
+    // zero again for the next tick.
+    void mergeRow(int32_t row) const {
+        const size_t offset = size_t(row) * size_t(mapStride);
+        const int32_t n = columns();
+        const bool xorMode = state->xorDraw;
+        uint8_t* acc = nullptr;
+        for (int64_t index = 0; index < maps; ++index) {
+            if (!scratch->mapUsed[size_t(index)]) continue;
+            uint8_t* m = map(index) + offset;
+            if (!acc) {
+                acc = m;
+            } else if (xorMode) {
+                for (int32_t x = 0; x < n; ++x) acc[x] ^= std::exchange(m[x], uint8_t(0));
+            } else {
+                for (int32_t x = 0; x < n; ++x) acc[x] = std::max(acc[x], std::exchange(m[x], uint8_t(0)));
+            }
+        }
+        if (!acc) return;
+        uint8_t* pixels = framebuffer->pixels() + size_t(rect.y0 + row) * size_t(framebuffer->stride()) + rect.x0;
+        if (xorMode) {
+            for (int32_t x = 0; x < n; ++x) pixels[x] ^= acc[x];
+        } else {
+            // By MapValue; an untouched pixel keeps its value. Selects rather
+            // than a table, so that the compiler makes vector blends of them.
+            const uint8_t wasp = state->waspIndex, bee = state->beeIndex;
+            for (int32_t x = 0; x < n; ++x) {
+                const uint8_t a = acc[x];
+                uint8_t p = a == beeErased ? backgroundIndex : pixels[x];
+                p = a == waspDrawn ? wasp : p;
+                pixels[x] = a == beeDrawn ? bee : p;
+            }
+        }
+        std::fill_n(acc, n, 0);
     }
 
     // Without maps, straight into the framebuffer by every participant at
     // once: each pass stores one value, which the shared stores keep exact.
+    void drawSharedChunks(const SegmentRows& r, std::atomic<int64_t>& next, uint8_t value) const {
+        const int64_t count = segments->count;
+        const LineTarget target = framebufferTarget();
+        for (int64_t firstBee = next.fetch_add(beeChunk); firstBee < count; firstBee = next.fetch_add(beeChunk))
+            drawLines(target, r, firstBee, std::min(count, firstBee + beeChunk), 0, 0, Plot::Shared, value);
+    }
     static void eraseShared(void* self, int64_t, int64_t) {
-        const auto& job = *static_cast<const ParallelDrawing*>(self);
-        job.drawChunks(job.framebufferTarget(), job.segments->oldBees, job.nextBee[0], 0, 0, Plot::Shared,
-                       backgroundIndex);
+        of(self).drawSharedChunks(of(self).segments->oldBees, of(self).nextBee[0], backgroundIndex);
     }
     static void drawShared(void* self, int64_t, int64_t) {
-        const auto& job = *static_cast<const ParallelDrawing*>(self);
-        job.drawChunks(job.framebufferTarget(), job.segments->newBees, job.nextBee[1], 0, 0, Plot::Shared,
-                       job.state->beeIndex);
-    }
-    LineTarget framebufferTarget() const { return lineTarget(*framebuffer, 0, framebuffer->height()); }
-
-    // The first map's row collects the others' (it is cleared again at the
-    // next tick), then decides each pixel.
-    void mergeRow(int32_t row) const {
-        const size_t offset = size_t(row) * size_t(mapStride);
-        uint8_t* acc = map(0) + offset;
-        const int32_t n = columns();
-        uint8_t* pixels = framebuffer->pixels() + size_t(rect.y0 + row) * size_t(framebuffer->stride()) + rect.x0;
-        if (state->xorDraw) {
-            for (int64_t index = 1; index < maps; ++index) {
-                const uint8_t* m = map(index) + offset;
-                for (int32_t x = 0; x < n; ++x) acc[x] ^= m[x];
-            }
-            for (int32_t x = 0; x < n; ++x) pixels[x] ^= acc[x];
-            return;
-        }
-        for (int64_t index = 1; index < maps; ++index) {
-            const uint8_t* m = map(index) + offset;
-            for (int32_t x = 0; x < n; ++x) acc[x] = std::max(acc[x], m[x]);
-        }
-        // By MapValue; an untouched pixel keeps its value.
-        const uint8_t result[4] = {0, backgroundIndex, state->waspIndex, state->beeIndex};
-        for (int32_t x = 0; x < n; ++x) pixels[x] = acc[x] == untouched ? pixels[x] : result[acc[x]];
+        of(self).drawSharedChunks(of(self).segments->newBees, of(self).nextBee[1], of(self).state->beeIndex);
     }
 };
 
@@ -163,66 +237,63 @@ void drawSharedPasses(WorkerPool& pool, int32_t threads, ParallelDrawing& job) {
     drawInTickOrder(job.framebufferTarget(), *job.segments, *job.state, {erase, draw, &passes});
 }
 
-// The maps' pass and their merge, in the bee draw's place of drawTick's
-// order: the wasp's segments go into the framebuffer on the calling thread
-// before, and the merge puts over them what the maps say of the same pixels;
-// the historical order's new wasp is the first map's.
-void drawMapPasses(WorkerPool& pool, int32_t threads, ParallelDrawing& job) {
-    struct Passes {
-        WorkerPool& pool;
-        int32_t threads;
-        ParallelDrawing& job;
-    } passes{pool, threads, job};
-    const auto draw = [](void* p) {
-        auto& s = *static_cast<Passes*>(p);
-        s.pool.parallelFor(s.job.maps, 1, s.threads, &ParallelDrawing::paint, &s.job);
-        // Rows in chunks of several, so that a chunk is worth handing out.
-        s.pool.parallelFor(s.job.rows(), std::max<int64_t>(1, s.job.rows() / (4 * int64_t(s.threads))), s.threads,
-                           &ParallelDrawing::merge, &s.job);
-    };
-    drawInTickOrder(job.framebufferTarget(), *job.segments, *job.state, {[](void*) {}, draw, &passes});
+DirtyRect drawInPhases(WorkerPool& pool, int32_t threads, const BoundsChunks& first, const SegmentBounds* knownBounds,
+                       Framebuffer& framebuffer, const SegmentView& segments, const DrawState& state,
+                       ParallelDrawScratch& scratch, double& firstDone) {
+    threads = std::max(threads, 1);
+    const int64_t beeChunk = std::max<int64_t>(kMinBeeChunk, segments.count / (kChunksPerThread * threads));
+    const int64_t passChunks = (segments.count + beeChunk - 1) / beeChunk;
+    ParallelDrawing job{&framebuffer, &segments, &state, &scratch, threads, first, knownBounds, beeChunk,
+                        erasesBees(segments, state) ? passChunks : 0, !state.xswarmOrder && !state.xorDraw, passChunks, {}};
+    job.phases[boundsPhase] = {&ParallelDrawing::findBounds, knownBounds ? 0 : first.chunks, first.participants};
+    job.phases[decidePhase] = {&ParallelDrawing::decide, 1};
+    job.phases[paintPhase] = {&ParallelDrawing::paint, 0};
+    job.phases[mergePhase] = {&ParallelDrawing::merge, 0};
+    if (scratch.mapUsed.size() < size_t(threads)) scratch.mapUsed.resize(size_t(threads));
+    runPhases(pool, std::max(threads, knownBounds ? 1 : first.participants), job.phases, &job);
+    firstDone = job.firstDone;
+
+    switch (job.afterwards) {
+        case Afterwards::nothing:
+            break;
+        case Afterwards::drawShared:
+            drawSharedPasses(pool, threads, job);
+            break;
+        case Afterwards::growScratch: {
+            const size_t bytes = size_t(job.maps) * size_t(job.rows()) * size_t(job.mapStride);
+            if (scratch.mapBytes < bytes) {
+                scratch.maps.reset();
+                scratch.mapBytes = 0;
+                scratch.maps = std::make_unique<uint8_t[]>(bytes);  // zero, as the merge leaves the maps
+                scratch.mapBytes = bytes;
+            }
+            scratch.offsets.build(job.mapStride);
+            double unused = 0.0;
+            drawInPhases(pool, threads, {}, &job.beeBounds, framebuffer, segments, state, scratch, unused);
+            break;
+        }
+    }
+    return job.rect;
 }
 
 }  // namespace
 
 DirtyRect drawTickParallel(WorkerPool& pool, int32_t threads, Framebuffer& framebuffer, const SegmentView& segments,
                            const DrawState& state, ParallelDrawScratch& scratch, const SegmentBounds* beeBounds) {
+    double firstDone = 0.0;
+    if (beeBounds) return drawInPhases(pool, threads, {}, beeBounds, framebuffer, segments, state, scratch, firstDone);
+    // Parts of the bees find their bounds in the same fork.
     threads = std::max(threads, 1);
-    const int64_t chunks = kChunksPerThread * threads;
-    const int64_t boundParts = std::min<int64_t>(chunks, std::max<int64_t>(segments.count, 1));
-    ParallelDrawing job{&framebuffer, &segments, &state, &scratch, {}, 0, boundParts, 0, erasesBees(segments, state),
-               std::max<int64_t>(kMinBeeChunk, segments.count / chunks)};
-    SegmentBounds bounds;
-    if (beeBounds) {
-        bounds = *beeBounds;
-    } else {
-        if (scratch.partBounds.size() < size_t(boundParts)) scratch.partBounds.resize(size_t(boundParts));
-        pool.parallelFor(boundParts, 1, threads, &ParallelDrawing::bounds, &job);
-        for (int64_t part = 0; part < boundParts; ++part) bounds.unite(scratch.partBounds[size_t(part)]);
-    }
-    job.rect = tickDirtyRect(segments, bounds, framebuffer.width(), framebuffer.height());
-    if (job.rect.empty()) return job.rect;
+    const int64_t parts = std::min<int64_t>(kChunksPerThread * threads, std::max<int64_t>(segments.count, 1));
+    if (scratch.partBounds.size() < size_t(parts)) scratch.partBounds.resize(size_t(parts));
+    BoundsChunks first{nullptr, nullptr, parts, threads, scratch.partBounds.data()};
+    return drawInPhases(pool, threads, first, nullptr, framebuffer, segments, state, scratch, firstDone);
+}
 
-    job.mapStride = (job.columns() + kMapStrideStep - 1) / kMapStrideStep * kMapStrideStep;
-    const size_t mapSize = size_t(job.rows()) * size_t(job.mapStride);
-    job.maps = std::clamp<int64_t>(int64_t(kMapBudget / mapSize), 1, threads);
-    // A swarm spread wide (drifting bees) leaves room for fewer maps than
-    // participants; it is drawn straight into the framebuffer, where so
-    // spread a swarm gives the participants few pixels in common.
-    if (!state.xorDraw && job.maps < threads) {
-        drawSharedPasses(pool, threads, job);
-        return job.rect;
-    }
-    if (scratch.mapBytes < size_t(job.maps) * mapSize) {
-        scratch.maps.reset();
-        scratch.mapBytes = 0;
-        scratch.maps = std::make_unique_for_overwrite<uint8_t[]>(size_t(job.maps) * mapSize);
-        scratch.mapBytes = size_t(job.maps) * mapSize;
-    }
-    scratch.offsets.build(job.mapStride);
-
-    drawMapPasses(pool, threads, job);
-    return job.rect;
+DirtyRect drawTickParallelAfter(WorkerPool& pool, int32_t threads, const BoundsChunks& first,
+                                Framebuffer& framebuffer, const SegmentView& segments, const DrawState& state,
+                                ParallelDrawScratch& scratch, double& firstDone) {
+    return drawInPhases(pool, threads, first, nullptr, framebuffer, segments, state, scratch, firstDone);
 }
 
 }  // namespace quillmoor

@@ -27,9 +27,23 @@ class WorkerPool;
 // drawn by all of them straight into the framebuffer instead.
 struct ParallelDrawScratch {
     std::vector<SegmentBounds> partBounds;  // of the parts of the bees in the bounds pass
-    std::unique_ptr<uint8_t[]> maps;  // map after map, rows of a stride a multiple of 512
+    // Map after map, rows of a stride a multiple of 512; all zero between
+    // ticks, since the merge clears what it has read.
+    std::unique_ptr<uint8_t[]> maps;
     size_t mapBytes = 0;
+    std::vector<uint8_t> mapUsed;  // per participant: its map holds this tick's pixels
     LineOffsets offsets;  // the short segments for the maps' stride
+};
+
+// Chunks that run before the drawing in the same fork and find the bees'
+// bounds (the engine's bee step): chunk c stores the bounds of the bees it
+// covers in bounds[c], and all chunks together cover every bee.
+struct BoundsChunks {
+    void (*run)(void* context, int64_t chunk) = nullptr;
+    void* context = nullptr;
+    int64_t chunks = 0;
+    int32_t participants = 1;  // at most this many threads take them
+    SegmentBounds* bounds = nullptr;
 };
 
 // drawTick over all rows with `threads` participants; returns the tick's
@@ -38,5 +52,12 @@ struct ParallelDrawScratch {
 DirtyRect drawTickParallel(WorkerPool& pool, int32_t threads, Framebuffer& framebuffer, const SegmentView& segments,
                            const DrawState& state, ParallelDrawScratch& scratch,
                            const SegmentBounds* beeBounds = nullptr);
+
+// drawTickParallel after `first` in one fork; `segments` are read only once
+// those chunks are done. `firstDone` gets the time (nowMicroseconds) at which
+// they were.
+DirtyRect drawTickParallelAfter(WorkerPool& pool, int32_t threads, const BoundsChunks& first,
+                                Framebuffer& framebuffer, const SegmentView& segments, const DrawState& state,
+                                ParallelDrawScratch& scratch, double& firstDone);
 
 }  // namespace quillmoor

@@ -23,6 +23,11 @@ struct SimulationChunks {
         chunks->swarm->stepBees(first, end, chunks->kernel);
         if (chunks->bounds) chunks->bounds[first / chunks->grain] = segmentBounds(*chunks->segments, first, end);
     }
+    static void runChunk(void* self, int64_t chunk) {
+        auto* chunks = static_cast<SimulationChunks*>(self);
+        const int64_t first = chunk * chunks->grain;
+        run(self, first, std::min(chunks->swarm->count(), first + chunks->grain));
+    }
 };
 
 }  // namespace
@@ -52,6 +57,21 @@ SegmentBounds stepSwarmFindingBounds(Swarm& swarm, BeeKernelFn kernel, WorkerPoo
     SegmentBounds bounds;
     for (size_t c = 0; c < chunks; ++c) bounds.unite(chunkBounds[c]);
     return bounds;
+}
+
+DirtyRect stepAndDrawParallel(Swarm& swarm, BeeKernelFn kernel, WorkerPool& pool, int32_t simulationThreads,
+                              int32_t drawingThreads, const std::optional<WaspPosition>& position,
+                              Framebuffer& framebuffer, const DrawState& state, ParallelDrawScratch& drawScratch,
+                              std::vector<SegmentBounds>& chunkBounds, double& stepDone) {
+    swarm.stepWasp(position);
+    const int64_t grain = beeGrain(swarm.count(), simulationThreads);
+    const int64_t chunks = (swarm.count() + grain - 1) / grain;
+    if (chunkBounds.size() < size_t(chunks)) chunkBounds.resize(size_t(chunks));
+    const SegmentView segments = swarm.segments();  // rows that do not move while the bees step
+    SimulationChunks job{&swarm, kernel, chunkBounds.data(), &segments, grain};
+    const BoundsChunks first{&SimulationChunks::runChunk, &job, chunks, std::max(simulationThreads, 1),
+                             chunkBounds.data()};
+    return drawTickParallelAfter(pool, drawingThreads, first, framebuffer, segments, state, drawScratch, stepDone);
 }
 
 }  // namespace quillmoor

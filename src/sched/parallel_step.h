@@ -5,6 +5,8 @@
 
 #include "engine/swarm.h"
 #include "raster/draw_tick.h"
+#include "raster/framebuffer.h"
+#include "sched/parallel_draw.h"
 
 namespace quillmoor {
 
@@ -23,5 +25,15 @@ void stepSwarm(Swarm& swarm, BeeKernelFn kernel, WorkerPool* pool, int32_t threa
 SegmentBounds stepSwarmFindingBounds(Swarm& swarm, BeeKernelFn kernel, WorkerPool& pool, int32_t threads,
                                      const std::optional<WaspPosition>& position,
                                      std::vector<SegmentBounds>& chunkBounds);
+
+// A whole tick in one fork: the wasp steps on the calling thread, then the
+// bees on `simulationThreads` participants, finding their bounds, and then
+// drawTickParallel's passes on `drawingThreads`. Returns the dirty
+// rectangle; `stepDone` gets the time (nowMicroseconds) at which the bees
+// had stepped.
+DirtyRect stepAndDrawParallel(Swarm& swarm, BeeKernelFn kernel, WorkerPool& pool, int32_t simulationThreads,
+                              int32_t drawingThreads, const std::optional<WaspPosition>& position,
+                              Framebuffer& framebuffer, const DrawState& state, ParallelDrawScratch& drawScratch,
+                              std::vector<SegmentBounds>& chunkBounds, double& stepDone);
 
 }  // namespace quillmoor

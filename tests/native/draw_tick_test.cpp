@@ -350,7 +350,8 @@ TEST(DrawTickParallel, TickAllocatesNothingOnceTheScratchHasGrown) {
     };
     auto shape = [&] {
         return std::vector<Shape>{{scratch.partBounds.data(), scratch.partBounds.capacity()},
-                                  {scratch.maps.get(), scratch.mapBytes}};
+                                  {scratch.maps.get(), scratch.mapBytes},
+                                  {scratch.mapUsed.data(), scratch.mapUsed.capacity()}};
     };
     const auto grown = shape();
     EXPECT_GT(scratch.mapBytes, size_t(0));

@@ -220,23 +220,33 @@ TEST(ParallelTick, IdenticalForEveryThreadCount) {
                 std::vector<SegmentBounds> chunkBounds;
                 for (int tick = 0; tick < std::min(c.ticks, tickLimit); ++tick) {
                     stepSwarm(one, reference, nullptr, 1);
-                    // Every other tick the step finds the bounds for the drawing, as an engine's does,
-                    // every fourth tick on one thread, as an engine's whose simulation runs on one.
-                    SegmentBounds bounds;
-                    const bool finding = threads > 1 && tick % 2 == 1;
+                    // Ticks in turn: the step alone and then the drawing; the step finding the bounds for
+                    // the drawing; and both in one fork, as an engine's. The step runs on one thread every
+                    // fourth tick, as an engine's whose simulation runs on one, and the drawing on fewer
+                    // threads than the step on some.
+                    const int mode = threads > 1 ? tick % 3 : 0;
                     const int32_t stepThreads = tick % 4 == 3 ? 1 : threads;
-                    if (finding)
-                        bounds = stepSwarmFindingBounds(many, fastest, pool, stepThreads, std::nullopt, chunkBounds);
-                    else
-                        stepSwarm(many, fastest, &pool, threads);
+                    const int32_t drawThreads = tick % 4 == 1 ? std::max(2, threads / 2) : threads;
+                    SegmentBounds bounds;
+                    DirtyRect rect;
                     state.beeIndex = uint8_t(2 + tick % 60);
+                    if (mode == 1)
+                        bounds = stepSwarmFindingBounds(many, fastest, pool, stepThreads, std::nullopt, chunkBounds);
+                    else if (mode == 0)
+                        stepSwarm(many, fastest, &pool, threads);
+                    if (mode == 2) {
+                        double stepDone = 0.0;
+                        rect = stepAndDrawParallel(many, fastest, pool, stepThreads, drawThreads, std::nullopt, got,
+                                                   state, scratch, chunkBounds, stepDone);
+                    } else if (threads == 1) {
+                        rect = tickDirtyRect(many.segments(), got.width(), got.height());
+                        drawTick(got, many.segments(), state, 0, got.height());
+                    } else {
+                        rect = drawTickParallel(pool, drawThreads, got, many.segments(), state, scratch,
+                                                mode == 1 ? &bounds : nullptr);
+                    }
                     drawTick(want, one.segments(), state, 0, want.height());
                     const DirtyRect expected = tickDirtyRect(one.segments(), want.width(), want.height());
-                    const DirtyRect rect =
-                        threads == 1 ? tickDirtyRect(many.segments(), got.width(), got.height())
-                                     : drawTickParallel(pool, threads, got, many.segments(), state, scratch,
-                                                        finding ? &bounds : nullptr);
-                    if (threads == 1) drawTick(got, many.segments(), state, 0, got.height());
                     ASSERT_EQ(rect, expected) << "tick " << tick;
                     ASSERT_EQ(0, std::memcmp(got.pixels(), want.pixels(), size_t(got.size()))) << "tick " << tick;
                     one.finishTick();
