@@ -112,7 +112,8 @@ private:
             platform_.log(prefix_ + L"no presenter could be created");
             return false;
         }
-        pacer_.reset(config_.settings.TickRateHz, platform_.now(), frequency_);
+        tickRate_ = config_.settings.TickRateHz;
+        pacer_.reset(tickRate_, platform_.now(), frequency_);
         useVBlank_ = config_.settings.VSync;
         return true;
     }
@@ -193,6 +194,14 @@ private:
         logPlan();
     }
 
+    // The pacing starts afresh from now at a new rate.
+    void followTickRate() {
+        const int32_t hz = channel_.tickRate();
+        if (hz == 0 || hz == tickRate_) return;
+        tickRate_ = hz;
+        pacer_.reset(hz, platform_.now(), frequency_);
+    }
+
     bool createPresenter(Output& o) {
         o.presenter.reset();
         if (o.backend != gdiBackend) {
@@ -241,6 +250,7 @@ private:
         if (channel_.stopRequested()) return false;
         if (!followResize()) return false;
         followPlanChange();
+        followTickRate();
         const int64_t slack = waitForFrame();
         if (channel_.stopRequested()) return false;
         followRecordingRequests();
@@ -469,6 +479,7 @@ private:
     uint32_t planGeneration_ = 0;  // of the scheduler's plan, when the engine last planned
     uint32_t dpi_ = 96;
     TickPacer pacer_;
+    int32_t tickRate_ = 0;  // what the pacer runs at
     int64_t now_ = 0;
     bool useVBlank_ = false;
     int32_t shortWaits_ = 0;

@@ -830,6 +830,27 @@ TEST_F(RenderLoopTest, StopDuringTheRecreationWaitEndsItAndRecreatesOnce) {
     EXPECT_EQ(channel.presenterName(), L"Direct3D 11");
 }
 
+// A new rate paces the running swarm from the next frame on: 60 ticks/s for
+// the first 30 ticks, then 240 (a tick each frame), then 60 again; the swarm
+// never starts again.
+TEST_F(RenderLoopTest, ANewTickRatePacesTheRunningSwarm) {
+    platform.onPresent = [&](const PresentRecord& p) {
+        if (p.tick == 30) channel.setTickRate(240);
+        if (p.tick == 270) channel.setTickRate(60);
+    };
+    runFor(2.0);
+    ASSERT_GT(platform.presents.size(), 300u);
+    auto interval = [&](size_t i) { return platform.presents[i].time - platform.presents[i - 1].time; };
+    for (size_t i = 1; i < platform.presents.size(); ++i) {
+        EXPECT_EQ(platform.presents[i].tick, platform.presents[i - 1].tick + 1) << "present " << i;
+        const bool fast = platform.presents[i - 1].tick >= 31 && platform.presents[i - 1].tick < 271;
+        if (platform.presents[i - 1].tick == 30 || platform.presents[i - 1].tick == 270) continue;  // the switch
+        EXPECT_NEAR(double(interval(i)), double(platform.freq) / (fast ? 240.0 : 60.0), 1.0) << "present " << i;
+    }
+    // 0.5 s at 60, 1 s at 240, the rest at 60.
+    EXPECT_NEAR(double(platform.presents.size()), 30 + 240 + 30, 2.0);
+}
+
 // The last line says how many ticks ran and which of them the screen showed
 // last, newest first, and since when: a frame that was not shown does not count.
 TEST_F(RenderLoopTest, TheStopLineNamesTheLatestFramesShown) {
