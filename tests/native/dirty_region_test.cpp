@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
+#include "engine/engine.h"
+#include "settings/settings.h"
 
 namespace quillmoor {
 namespace {
@@ -91,6 +95,84 @@ TEST(DirtyRegion, UnitingTakesTheOtherRegionCutToAPart) {
     stale.clear();
     EXPECT_TRUE(stale.empty());
     EXPECT_EQ(stale.bands().size(), 3u);
+}
+
+struct TickCase {
+    const char* name;
+    int32_t variant;
+    int32_t bees;
+    int32_t trail;
+    bool xorDraw;
+    int32_t width, height;
+    bool beesPassed;  // false: too many bees for the rectangle, which is added whole
+};
+
+// Every pixel a tick changes lies in the region the engine reports, within
+// the tick's rectangle; a region from the bees' segments is smaller than the
+// rectangle's bands.
+TEST(DirtyRegion, ATicksRegionHoldsEveryPixelItChanged) {
+    const TickCase cases[] = {
+        {"default swarm", 0, 100, 3, false, 300, 200, true},
+        {"trail 1 shares the rows", 0, 60, 1, false, 257, 131, true},
+        {"xor drawing", 1, 40, 6, true, 200, 100, true},
+        {"crowded: the rectangle", 0, 20000, 3, false, 120, 80, false},
+    };
+    for (const TickCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings settings;
+        settings.Variant = c.variant;
+        settings.Bees = c.bees;
+        settings.Trail = c.trail;
+        settings.XorDraw = c.xorDraw;
+        settings.PixelScale = 1;
+        Engine engine;
+        engine.configure(settings, c.width, c.height, 96, false, 11);
+        const Framebuffer& fb = engine.framebuffer();
+        std::vector<uint8_t> before(size_t(fb.size()));
+        DirtyRegion region;
+        bool smaller = false;
+        for (int32_t t = 0; t < 400; ++t) {
+            std::memcpy(before.data(), fb.pixels(), before.size());
+            const DirtyRect rect = engine.tick(std::nullopt, &region);
+            ASSERT_EQ(region.width(), fb.width());
+            // Smaller where a segment off the picture widens the rectangle.
+            EXPECT_EQ(unite(region.bounds(), rect), rect) << "tick " << t;
+            DirtyRegion bands(fb.width(), fb.height());
+            bands.add(rect);
+            if (!c.beesPassed) EXPECT_EQ(region, bands) << "tick " << t;
+            smaller = smaller || region.area() < bands.area();
+            for (int32_t y = 0; y < fb.height(); ++y) {
+                const DirtyRect& band = region.bands()[size_t(y / dirtyBandRows)];
+                for (int32_t x = 0; x < fb.width(); ++x) {
+                    if (before[size_t(y) * size_t(fb.stride()) + size_t(x)] == fb.at(x, y)) continue;
+                    ASSERT_TRUE(x >= band.x0 && x < band.x1 && y >= band.y0 && y < band.y1)
+                        << "tick " << t << " changed " << x << "," << y << " outside its band";
+                }
+            }
+            region.clear();
+        }
+        EXPECT_EQ(smaller, c.beesPassed);
+    }
+}
+
+// Over several ticks the region is the union of theirs, cleared first.
+TEST(DirtyRegion, RunTicksUnitesTheTicksRegions) {
+    Settings settings;
+    settings.Bees = 50;
+    Engine a, b;
+    a.configure(settings, 200, 150, 96, false, 3);
+    b.configure(settings, 200, 150, 96, false, 3);
+    DirtyRegion together(7, 7);
+    together.add({0, 0, 7, 7});
+    const DirtyRect rect = a.runTicks(5, std::nullopt, &together);
+    DirtyRegion oneByOne(200, 150), tick;
+    for (int i = 0; i < 5; ++i) {
+        b.tick(std::nullopt, &tick);
+        oneByOne.unite(tick);
+        tick.clear();
+    }
+    EXPECT_EQ(together, oneByOne);
+    EXPECT_EQ(unite(together.bounds(), rect), rect);
 }
 
 }  // namespace
