@@ -10,7 +10,7 @@
 #include "layout/span_world.h"
 #include "present/presenter_rules.h"
 #include "present/tick_pacer.h"
-#include "raster/dirty_rect.h"
+#include "raster/dirty_region.h"
 #include "record/gif_recording.h"
 #include "sched/scheduler.h"
 
@@ -76,7 +76,7 @@ struct Output {
     int32_t attempts = 0;  // never reset: repeated losses end on GDI
     std::unique_ptr<Presenter> presenter;
     bool redrawPending = true;
-    DirtyRect dirty{};
+    DirtyRegion dirty;  // in world pixels, within the part
     bool failed = false;
     ShownFrames shown;
 };
@@ -271,9 +271,12 @@ private:
         const std::optional<WaspPosition> wasp = waspPoint();
         while (due > 0) {
             const int32_t n = recording_ ? std::min(due, recording_->gif.ticksToNextFrame()) : due;
-            const DirtyRect changed = engine_->runTicks(n, wasp);
+            const DirtyRect changed = engine_->runTicks(n, wasp, &changedRegion_);
             channel_.recordTicks(n);
-            for (Output& o : outputs_) o.dirty = unite(o.dirty, o.view ? intersect(changed, o.part) : changed);
+            for (Output& o : outputs_) {
+                if (o.view) o.dirty.unite(changedRegion_, o.part);
+                else o.dirty.unite(changedRegion_);
+            }
             due -= n;
             if (!recording_) continue;
             if (!recording_->gif.afterTicks(engine_->framebuffer(), engine_->palette(), n, changed)) {
@@ -446,12 +449,12 @@ private:
         channel_.recordPresent(presentAverage_, o.presenter->gpuMilliseconds());
         switch (result) {
             case PresentResult::Ok:
-                o.dirty = {};
+                o.dirty.clear();
                 o.redrawPending = false;
                 o.shown.add(engine_->swarm().tick(), after);
                 break;
             case PresentResult::Occluded:
-                o.dirty = {};
+                o.dirty.clear();
                 o.redrawPending = true;
                 platform_.waitWake(occludedWaitMs);
                 break;
@@ -474,6 +477,7 @@ private:
     const int64_t frequency_;
 
     std::unique_ptr<Engine> engine_;
+    DirtyRegion changedRegion_;  // of the latest ticks run
     std::vector<Output> outputs_;  // after the engine: their presenters are destroyed first
     uint64_t seenGeneration_ = 0;
     uint32_t planGeneration_ = 0;  // of the scheduler's plan, when the engine last planned

@@ -43,7 +43,7 @@ struct PresentRecord {
     int64_t time;  // when present was called
     uint64_t tick;
     bool full;
-    DirtyRect dirty;
+    DirtyRegion dirty;
     int32_t logicalWidth, logicalHeight;
     WaspState wasp;
     int64_t vblanks;  // vertical blanks waited for so far
@@ -59,7 +59,7 @@ public:
     ~FakePresenter() override;
     bool init(WindowHandle window, int32_t width, int32_t height, bool vsync) override;
     bool resize(int32_t width, int32_t height) override;
-    PresentResult present(const Engine& engine, const DisplayLayout& layout, const DirtyRect& dirty,
+    PresentResult present(const Engine& engine, const DisplayLayout& layout, const DirtyRegion& dirty,
                           bool full) override;
     bool waitForVBlank() override;
     const wchar_t* name() const override { return kind_ == PresenterKind::D3D11 ? L"Direct3D 11" : L"GDI"; }
@@ -224,7 +224,7 @@ bool FakePresenter::resize(int32_t width, int32_t height) {
     return script_.resizeOk;
 }
 
-PresentResult FakePresenter::present(const Engine& engine, const DisplayLayout& layout, const DirtyRect& dirty,
+PresentResult FakePresenter::present(const Engine& engine, const DisplayLayout& layout, const DirtyRegion& dirty,
                                      bool full) {
     if (script_.presentThrows) throw std::bad_alloc();
     const PresentRecord record{kind_,
@@ -418,7 +418,9 @@ TEST_F(RenderLoopTest, LostDevicesCountAttemptsAndEndOnGdi) {
         const PresentRecord& lost = platform.presents[i];
         const PresentRecord& next = platform.presents[i + 1];
         EXPECT_TRUE(next.full) << i;
-        EXPECT_EQ(unite(lost.dirty, next.dirty), next.dirty) << i;
+        ASSERT_EQ(lost.dirty.bands().size(), next.dirty.bands().size()) << i;
+        for (size_t b = 0; b < lost.dirty.bands().size(); ++b)
+            EXPECT_EQ(unite(lost.dirty.bands()[b], next.dirty.bands()[b]), next.dirty.bands()[b]) << i << " band " << b;
     }
 }
 
@@ -958,13 +960,15 @@ TEST_F(RenderLoopSpanTest, EachWindowPresentsItsPartWhenItChanged) {
     replay.configure(spanEngineSettings(config.settings), 96, 48, 96, false, 7);
     const DirtyRect parts[] = {{0, 0, 64, 48}, {64, 8, 96, 40}};
     std::vector<uint64_t> wanted[2];
-    std::vector<DirtyRect> changed[2];
+    std::vector<DirtyRegion> changed[2];
     const uint64_t ticks = platform.presents.back().tick;
     ASSERT_GT(ticks, 60u);
+    DirtyRegion dirty;
     for (uint64_t t = 1; t <= ticks; ++t) {
-        const DirtyRect dirty = replay.runTicks(1);
+        replay.runTicks(1, std::nullopt, &dirty);
         for (int w = 0; w < 2; ++w) {
-            const DirtyRect cut = intersect(dirty, parts[w]);
+            DirtyRegion cut;
+            cut.unite(dirty, parts[w]);
             if (!cut.empty()) wanted[w].push_back(t);
             changed[w].push_back(cut);
         }
@@ -983,7 +987,7 @@ TEST_F(RenderLoopSpanTest, EachWindowPresentsItsPartWhenItChanged) {
             continue;
         }
         presented[w].push_back(p.tick);
-        EXPECT_EQ(p.dirty, changed[w][p.tick - 1]) << "window " << w << " tick " << p.tick;
+        EXPECT_EQ(p.dirty.bands(), changed[w][p.tick - 1].bands()) << "window " << w << " tick " << p.tick;
     }
     for (int w = 0; w < 2; ++w) {
         EXPECT_EQ(fullAt[w], 1u) << "both show the first tick";
