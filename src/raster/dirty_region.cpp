@@ -1,15 +1,18 @@
 #include "raster/dirty_region.h"
 
 #include <algorithm>
+#include <climits>
+#include <vector>
 
 namespace quillmoor {
 
 namespace {
 
-// A pass over the bees costs a few nanoseconds a bee, a pixel spared from the
-// expansion and the copy about one: below this many rectangle pixels a bee
-// the pass cannot pay.
-constexpr int64_t passPixelsPerBee = 16;
+// The pass over the bees costs about 20 ns a bee (measured natively), a
+// pixel spared from the expansion and the copy about 1: the pass is made
+// only where the rectangle holds at least this many pixels a bee, so that
+// sparing a third of them pays for it.
+constexpr int64_t passPixelsPerBee = 64;
 
 }  // namespace
 
@@ -67,8 +70,24 @@ void addTick(DirtyRegion& region, const SegmentView& s, const DirtyRect& rect) {
         region.add(rect);
         return;
     }
-    auto segment = [&](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-        region.add({std::min(x1, x2), std::min(y1, y2), std::max(x1, x2) + 1, std::max(y1, y2) + 1});
+    // Inclusive bounds per band, gathered with plain minima and maxima (a
+    // band no segment reached keeps x0 > x1), then added once per band.
+    struct Box {
+        int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+    };
+    std::vector<Box> boxes(region.bands().size());
+    const int32_t right = region.width() - 1, bottom = region.height() - 1;
+    auto segment = [&](int32_t ax, int32_t ay, int32_t bx, int32_t by) {
+        const int32_t x0 = std::max(std::min(ax, bx), 0), x1 = std::min(std::max(ax, bx), right);
+        const int32_t y0 = std::max(std::min(ay, by), 0), y1 = std::min(std::max(ay, by), bottom);
+        if (x0 > x1 || y0 > y1) return;
+        for (int32_t b = y0 / dirtyBandRows, last = y1 / dirtyBandRows; b <= last; ++b) {
+            Box& box = boxes[size_t(b)];
+            box.x0 = std::min(box.x0, x0);
+            box.x1 = std::max(box.x1, x1);
+            box.y0 = std::min(box.y0, std::max(y0, b * dirtyBandRows));
+            box.y1 = std::max(box.y1, std::min(y1, b * dirtyBandRows + dirtyBandRows - 1));
+        }
     };
     segment(s.waspX[0], s.waspY[0], s.waspX[1], s.waspY[1]);
     segment(s.waspX[1], s.waspY[1], s.waspX[2], s.waspY[2]);
@@ -78,6 +97,8 @@ void addTick(DirtyRegion& region, const SegmentView& s, const DirtyRect& rect) {
         segment(fresh.fromX[i], fresh.fromY[i], fresh.toX[i], fresh.toY[i]);
         segment(old.fromX[i], old.fromY[i], old.toX[i], old.toY[i]);
     }
+    for (const Box& box : boxes)
+        if (box.x0 <= box.x1) region.add({box.x0, box.y0, box.x1 + 1, box.y1 + 1});
 }
 
 }  // namespace quillmoor

@@ -57,8 +57,8 @@ private:
 // Adds what one tick's erase and draw can touch: the wasp's two segments and
 // every bee's old and new segment, each its bounding box. rect is the tick's
 // tickDirtyRect; where a pass over every bee would cost more than the
-// presents it can spare (many bees in a small rectangle) the rectangle itself
-// is added instead.
+// presents it can spare (many bees in a small rectangle: below 64 pixels a
+// bee) the rectangle itself is added instead.
 void addTick(DirtyRegion& region, const SegmentView& segments, const DirtyRect& rect);
 
 }  // namespace quillmoor
