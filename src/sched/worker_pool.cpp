@@ -70,11 +70,13 @@ struct Job {
     int32_t joined = 0;
     int32_t wakesLeft = 0;
     int32_t reservedWatchers = 0;
-    std::atomic<int64_t> nextChunk{0};
-    std::atomic<int64_t> doneChunks{0};
+    // Each on its own cache line, apart from the fields above that every
+    // participant reads: all of them write these, one after another.
+    alignas(64) std::atomic<int64_t> nextChunk{0};
+    alignas(64) std::atomic<int64_t> doneChunks{0};
     std::atomic<bool> callerSleeps{false};  // the caller waits on doneChunks in the system
     // Raised by each helper as the last thing it does with the job.
-    std::atomic<int32_t> departed{0};
+    alignas(64) std::atomic<int32_t> departed{0};
 
     // Called with the pool mutex held: the wake-ups its next participant sends.
     int32_t takeWakes() {
@@ -122,15 +124,15 @@ void runChunks(Job& job) {
 }  // namespace
 
 struct WorkerPool::State {
-    // The word every watcher spins on, alone on its cache line.
+    // The two words every watcher spins on, together on one cache line.
     alignas(64) std::atomic<uint64_t> watchers{0};
+    // Counts the jobs queued, for workers watching for the next one.
+    std::atomic<uint32_t> jobsQueued{0};
     // The job whose seats the watchers may take, one at a time: a caller
     // that finds it taken queues its job instead. Set before the seats are
     // offered and cleared only once every seated helper has departed, so a
     // watcher holding a seat always finds its job here.
     alignas(64) std::atomic<Job*> laneJob{nullptr};
-    // Counts the jobs queued, for workers watching for the next one.
-    std::atomic<uint32_t> jobsQueued{0};
     alignas(64) Mutex mutex;
     ConditionVariable workAvailable;
     ConditionVariable helperLeft;
