@@ -34,9 +34,9 @@ constexpr double kWatchMicroseconds = 50.0;
 // The workers watching for a job, in one word so that a caller moves them
 // into its job's seats in one step and a watcher takes a seat in one
 // fetch_add, with no lock: fourteen watchers queueing on the pool mutex at
-// every fork cost more than the fork. A watcher counts as free until a job
-// reserves it, as a seat of the job holding the lane, or as a reservation of
-// a queued job; it leaves the count by taking one of the three. Watchers are
+// every fork cost more than the fork. Each watcher is counted once: as free,
+// as a seat that the job holding the lane offers, or as a reservation of a
+// queued job; it leaves the count by taking one of the three. Watchers are
 // interchangeable, so any of them may take any seat or reservation.
 namespace watchers {
 // Bits 0-15: seats taken; 16-31: seats offered; 32-47: free watchers. A
