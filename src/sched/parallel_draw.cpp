@@ -43,7 +43,7 @@ constexpr int64_t kRowChunksPerThread = 4;
 enum PhaseIndex { boundsPhase, decidePhase, paintPhase, mergePhase, phaseCount };
 
 // What the caller does once the fork is over.
-enum class Afterwards { nothing, growScratch, drawShared };
+enum class Afterwards { nothing, growScratch, drawShared, drawOnFewer };
 
 struct ParallelDrawing {
     Framebuffer* framebuffer;
@@ -118,8 +118,8 @@ struct ParallelDrawing {
         // A swarm spread wide (drifting bees) leaves room for fewer maps than
         // participants; it is drawn straight into the framebuffer, where so
         // spread a swarm gives the participants few pixels in common.
-        if (!state->xorDraw && maps < threads) {
-            afterwards = Afterwards::drawShared;
+        if (maps < threads) {
+            afterwards = state->xorDraw ? Afterwards::drawOnFewer : Afterwards::drawShared;
             return;
         }
         if (scratch->mapBytes < size_t(maps) * mapSize || scratch->offsets.stride() != mapStride) {
@@ -129,7 +129,6 @@ struct ParallelDrawing {
         std::fill_n(scratch->mapUsed.begin(), maps, uint8_t(0));
         drawInTickOrder(framebufferTarget(), *segments, *state, {[](void*) {}, [](void*) {}, nullptr});
         phases[paintPhase].chunks = erasePassChunks + int64_t(waspInMap) + drawPassChunks;
-        phases[paintPhase].participants = int32_t(maps);
         rowsPerChunk = std::max<int64_t>(1, rows() / (kRowChunksPerThread * threads));
         phases[mergePhase].chunks = (rows() + rowsPerChunk - 1) / rowsPerChunk;
     }
@@ -247,8 +246,8 @@ DirtyRect drawInPhases(WorkerPool& pool, int32_t threads, const BoundsChunks& fi
                         erasesBees(segments, state) ? passChunks : 0, !state.xswarmOrder && !state.xorDraw, passChunks, {}};
     job.phases[boundsPhase] = {&ParallelDrawing::findBounds, knownBounds ? 0 : first.chunks, first.participants};
     job.phases[decidePhase] = {&ParallelDrawing::decide, 1};
-    job.phases[paintPhase] = {&ParallelDrawing::paint, 0};
-    job.phases[mergePhase] = {&ParallelDrawing::merge, 0};
+    job.phases[paintPhase] = {&ParallelDrawing::paint, 0, threads};
+    job.phases[mergePhase] = {&ParallelDrawing::merge, 0, threads};
     if (scratch.mapUsed.size() < size_t(threads)) scratch.mapUsed.resize(size_t(threads));
     runPhases(pool, std::max(threads, knownBounds ? 1 : first.participants), job.phases, &job);
     firstDone = job.firstDone;
@@ -259,6 +258,12 @@ DirtyRect drawInPhases(WorkerPool& pool, int32_t threads, const BoundsChunks& fi
         case Afterwards::drawShared:
             drawSharedPasses(pool, threads, job);
             break;
+        case Afterwards::drawOnFewer: {
+            // XOR-ing threads cannot share the framebuffer: as many as there are maps.
+            double unused = 0.0;
+            drawInPhases(pool, int32_t(job.maps), {}, &job.beeBounds, framebuffer, segments, state, scratch, unused);
+            break;
+        }
         case Afterwards::growScratch: {
             const size_t bytes = size_t(job.maps) * size_t(job.rows()) * size_t(job.mapStride);
             if (scratch.mapBytes < bytes) {
