@@ -37,6 +37,10 @@ constexpr int32_t kMapStrideStep = 512;
 // let 10 000 bees make more than two chunks per thread without a loss.
 constexpr int64_t kChunksPerThread = 4;
 constexpr int64_t kMinBeeChunk = 256;
+// A chunk of a million bees' pass on 15 threads would be 16 666 bees, half a
+// millisecond, which the last one to finish makes the others wait for:
+// chunks of at most 8192 made that tick a tenth faster.
+constexpr int64_t kMaxBeeChunk = 8192;
 // Chunks of rows per thread in the merge.
 constexpr int64_t kRowChunksPerThread = 4;
 
@@ -240,7 +244,8 @@ DirtyRect drawInPhases(WorkerPool& pool, int32_t threads, const BoundsChunks& fi
                        Framebuffer& framebuffer, const SegmentView& segments, const DrawState& state,
                        ParallelDrawScratch& scratch, double& firstDone) {
     threads = std::max(threads, 1);
-    const int64_t beeChunk = std::max<int64_t>(kMinBeeChunk, segments.count / (kChunksPerThread * threads));
+    const int64_t beeChunk =
+        std::clamp<int64_t>(segments.count / (kChunksPerThread * threads), kMinBeeChunk, kMaxBeeChunk);
     const int64_t passChunks = (segments.count + beeChunk - 1) / beeChunk;
     ParallelDrawing job{&framebuffer, &segments, &state, &scratch, threads, first, knownBounds, beeChunk,
                         erasesBees(segments, state) ? passChunks : 0, !state.xswarmOrder && !state.xorDraw, passChunks, {}};
