@@ -136,6 +136,13 @@ DirtyRect typicalRect(Engine& engine) {
     return rects[500];
 }
 
+// The rectangle as the presenters take it.
+DirtyRegion regionOf(const Engine& engine, const DirtyRect& rect) {
+    DirtyRegion region(engine.framebuffer().width(), engine.framebuffer().height());
+    region.add(rect);
+    return region;
+}
+
 std::string rectNote(const DirtyRect& r) {
     return std::to_string(r.x1 - r.x0) + "x" + std::to_string(r.y1 - r.y0) + " logical pixels";
 }
@@ -194,6 +201,7 @@ void benchGdi() {
         std::unique_ptr<Presenter> presenter = createGdiPresenter(expandKernelFunction(2));
         ReferenceBitmap reference;
         DirtyRect rect;
+        DirtyRegion region;  // the rectangle's
     };
     std::vector<std::unique_ptr<Scaled>> scaled;
     std::vector<Case> cases;
@@ -213,7 +221,8 @@ void benchGdi() {
     Scaled& plain = *scaled.front();
     plain.presenter->present(plain.engine, plain.engine.layout(), {}, true);
     plain.rect = typicalRect(plain.engine);
-    cases.push_back({"gdi", "rect", [&plain] { plain.presenter->present(plain.engine, plain.engine.layout(), plain.rect, false); },
+    plain.region = regionOf(plain.engine, plain.rect);
+    cases.push_back({"gdi", "rect", [&plain] { plain.presenter->present(plain.engine, plain.engine.layout(), plain.region, false); },
                      rectNote(plain.rect), {}});
     cases.push_back({"gdi", "rect-reference",
                      [&plain, &window] { plain.reference.show(window.get(), plain.engine, plain.rect, false); },
@@ -286,11 +295,12 @@ void benchD3D11() {
     if (!reference.ready() || !presenter->init(window.get(), width, height, false)) return;
     presenter->present(engine, engine.layout(), {}, true);
     const DirtyRect rect = typicalRect(engine);
+    const DirtyRegion region = regionOf(engine, rect);
     std::vector<Case> cases;
     cases.push_back({"d3d11", "clear-present", [&] { reference.step(); }, "", {}});
     cases.push_back({"d3d11", "empty", [&] { presenter->present(engine, engine.layout(), {}, false); }, "", {}});
     cases.push_back({"d3d11", "full", [&] { presenter->present(engine, engine.layout(), {}, true); }, "", {}});
-    cases.push_back({"d3d11", "rect", [&] { presenter->present(engine, engine.layout(), rect, false); }, rectNote(rect), {}});
+    cases.push_back({"d3d11", "rect", [&] { presenter->present(engine, engine.layout(), region, false); }, rectNote(rect), {}});
     measure(cases, 7, 0.4);
 }
 

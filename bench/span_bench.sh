@@ -16,24 +16,28 @@ status=${PIPESTATUS[0]}
 
 echo
 echo "One swarm across the monitors (mode 3) against a swarm on each (mode 0): 1920 x 1080 pop-up windows side by"
-echo "side under Wine, GDI, the variants interleaved over three rounds (medians). Ticks/s: at TickRateHz 1000"
-echo "(the highest) without VSync, what the render thread sustains (mode 0: its slowest surface). CPU: the"
-echo "process at 60 ticks/s, in % of one logical processor. Bees as set: mode 0 runs that many on each monitor."
-echo "Load average while it ran: $load ($(nproc) logical processors)."
+echo "side under Wine, GDI, the variants interleaved over three rounds (medians). Each case runs on the same surfaces"
+echo "at 60 ticks/s from a fresh start, then at TickRateHz 1000 until the swarm has run 400 ticks and closed in,"
+echo "then at 60 ticks/s again. Ticks/s: at 1000 without VSync, what the render thread sustains (mode 0: its slowest"
+echo "surface). CPU: the process at 60 ticks/s, in % of one logical processor, measured for 3 s after 0.5 s at that"
+echo "rate: \"closed in\" after the 400 ticks, as a saver runs for minutes and hours; \"first seconds\" from the start"
+echo "(ticks 30 to 210), while the bees still close in from their random start over the whole world. Bees as set:"
+echo "mode 0 runs that many on each monitor. Load average while it ran: $load ($(nproc) logical processors)."
 echo
-echo "(target: mode 3 at three monitors at most 1.3 x the CPU of one monitor alone at the same bee count, and never"
-echo "more than mode 0)"
+echo "(target: closed in, mode 3 at three monitors at most 1.3 x the CPU of one monitor alone at the same bee count,"
+echo "and never more than mode 0)"
 echo
-row() { printf '| %8s | %6s | %4s | %7s | %6s | %12s |\n' "$@"; }
-row monitors bees mode "ticks/s" "CPU %" "CPU vs one"
-echo "|---------:|-------:|-----:|--------:|-------:|-------------:|"
-awk -F, '$1 == 1 { one[$2] = $5 } { rows[NR] = $0 }
+row() { printf '| %8s | %6s | %4s | %7s | %15s | %10s | %19s | %10s |\n' "$@"; }
+row monitors bees mode "ticks/s" "CPU % closed in" "vs one" "CPU % first seconds" "vs one"
+echo "|---------:|-------:|-----:|--------:|----------------:|-----------:|--------------------:|-----------:|"
+awk -F, '$1 == 1 { closed[$2] = $5; first[$2] = $6 } { rows[NR] = $0 }
     END {
         for (i = 1; i <= NR; ++i) {
             split(rows[i], f, ",")
-            ratio = one[f[2]] > 0 ? sprintf("%.2f x", f[5] / one[f[2]]) : "-"
-            printf "%s,%s,%s,%s,%s,%s\n", f[1], f[2], f[3], f[4], f[5], ratio
+            r1 = closed[f[2]] > 0 ? sprintf("%.2f x", f[5] / closed[f[2]]) : "-"
+            r2 = first[f[2]] > 0 ? sprintf("%.2f x", f[6] / first[f[2]]) : "-"
+            printf "%s,%s,%s,%s,%s,%s,%s,%s\n", f[1], f[2], f[3], f[4], f[5], r1, f[6], r2
         }
-    }' "$out" | while IFS=, read -r monitors bees mode ticks cpu ratio; do
-    row "$monitors" "$bees" "$mode" "$ticks" "$cpu" "$ratio"
+    }' "$out" | while IFS=, read -r monitors bees mode ticks closed r1 first r2; do
+    row "$monitors" "$bees" "$mode" "$ticks" "$closed" "$r1" "$first" "$r2"
 done

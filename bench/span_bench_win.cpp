@@ -1,10 +1,15 @@
 // One swarm across 1920 x 1080 monitors side by side (MonitorMode 3) against
-// a swarm on each (mode 0), on GDI: the ticks per second the render threads
-// sustain without vertical sync, and the process CPU at 60 ticks a second.
-// The variants run interleaved, round after round, so that the others' load
-// on the machine falls on all of them alike. Prints one CSV row per case:
-// monitors, bees, mode, ticks/s (median of the rounds; for mode 0 the
-// slowest surface's), CPU % of one logical processor (median).
+// a swarm on each (mode 0), on GDI. The same surfaces run three phases: at 60
+// ticks a second from a fresh start, when the bees are still spread over the
+// whole world from their random start (the process CPU of the first seconds);
+// then at 1000 a second without vertical sync until the swarm has closed in
+// (the ticks per second the render threads sustain); then at 60 a second
+// again, as a running saver spends its minutes and hours (the process CPU
+// that counts). The variants run interleaved, round after round, so that the
+// others' load on the machine falls on all of them alike. Prints one CSV row
+// per case: monitors, bees, mode, ticks/s (median of the rounds; for mode 0
+// the slowest surface's), CPU % of one logical processor closed in, and in
+// the first seconds (medians).
 #include <windows.h>
 
 #include <algorithm>
@@ -29,6 +34,9 @@ constexpr int width = 1920, height = 1080;
 constexpr int rounds = 3;
 constexpr auto settle = 500ms;
 constexpr auto measured = 3s;
+// The engine benchmark and the CPU report warm their swarms up as long.
+constexpr uint64_t closedInTicks = 400;
+constexpr auto unpacedAtLeast = 1s;
 
 double processCpu() {
     FILETIME created, exited, kernel, user;
@@ -47,7 +55,8 @@ struct Case {
 
 struct Figures {
     double ticksPerSecond = 0;
-    double cpuPercent = 0;
+    double cpuClosedIn = 0;
+    double cpuFirstSeconds = 0;
     bool ok = true;
 };
 
@@ -69,26 +78,55 @@ std::vector<std::unique_ptr<Surface>> makeSurfaces(const Case& c, const std::vec
     return surfaces;
 }
 
-// Starts the case's surfaces at the tick rate, lets them settle, measures and stops them.
+using Surfaces = std::vector<std::unique_ptr<Surface>>;
+
+std::vector<uint64_t> ticksRun(const Surfaces& surfaces) {
+    std::vector<uint64_t> ticks;
+    for (auto& s : surfaces) ticks.push_back(s->ticksRun());
+    return ticks;
+}
+
+// The process CPU over the measured time, after the surfaces settled at their rate.
+double pacedCpu() {
+    test::pumpFor(settle);
+    const double cpu0 = processCpu(), t0 = nowSeconds();
+    test::pumpFor(measured);
+    return (processCpu() - cpu0) / (nowSeconds() - t0) * 100.0;
+}
+
+// The slowest surface's ticks per second at 1000 Hz, run until every swarm has closed in.
+double unpacedTicksPerSecond(Surfaces& surfaces, bool& ok) {
+    for (auto& s : surfaces) s->setTickRate(1000);
+    const std::vector<uint64_t> ticks0 = ticksRun(surfaces);
+    const double t0 = nowSeconds();
+    ok = test::pumpUntil(
+             [&] {
+                 return nowSeconds() - t0 >= std::chrono::duration<double>(unpacedAtLeast).count() &&
+                        std::all_of(surfaces.begin(), surfaces.end(),
+                                    [](auto& s) { return s->ticksRun() >= closedInTicks; });
+             },
+             120s) && ok;
+    const double elapsed = nowSeconds() - t0;
+    const std::vector<uint64_t> ticks1 = ticksRun(surfaces);
+    double slowest = 1e30;
+    for (size_t i = 0; i < surfaces.size(); ++i) slowest = std::min(slowest, double(ticks1[i] - ticks0[i]) / elapsed);
+    return slowest;
+}
+
+// Starts the case's surfaces at 60 ticks a second and takes them through the three phases.
 Figures measure(const Case& c, const std::vector<HWND>& windows, Settings settings, const Scheduler* scheduler) {
     Figures f;
-    auto surfaces = makeSurfaces(c, windows, settings, scheduler);
+    settings.TickRateHz = 60;
+    Surfaces surfaces = makeSurfaces(c, windows, settings, scheduler);
     for (auto& s : surfaces) s->start();
     f.ok = test::pumpUntil(
         [&] { return std::all_of(surfaces.begin(), surfaces.end(), [](auto& s) { return s->framesPresented() > 0; }); },
         30s);
-    test::pumpFor(settle);
-    std::vector<uint64_t> ticks0;
-    for (auto& s : surfaces) ticks0.push_back(s->ticksRun());
-    const double cpu0 = processCpu(), t0 = nowSeconds();
-    test::pumpFor(measured);
-    const double elapsed = nowSeconds() - t0;
-    f.cpuPercent = (processCpu() - cpu0) / elapsed * 100.0;
-    f.ticksPerSecond = 1e30;
-    for (size_t i = 0; i < surfaces.size(); ++i) {
-        f.ticksPerSecond = std::min(f.ticksPerSecond, double(surfaces[i]->ticksRun() - ticks0[i]) / elapsed);
-        f.ok = f.ok && !surfaces[i]->failed();
-    }
+    f.cpuFirstSeconds = pacedCpu();
+    f.ticksPerSecond = unpacedTicksPerSecond(surfaces, f.ok);
+    for (auto& s : surfaces) s->setTickRate(60);
+    f.cpuClosedIn = pacedCpu();
+    for (auto& s : surfaces) f.ok = f.ok && !s->failed();
     surfaces.clear();  // each joins its render thread
     return f;
 }
@@ -120,24 +158,22 @@ int main() {
         for (const int monitors : {2, 3})
             for (const int mode : {0, 3}) cases.push_back({monitors, bees, mode});
     }
-    std::vector<std::vector<double>> fast(cases.size()), cpu(cases.size());
+    std::vector<std::vector<double>> fast(cases.size()), closedIn(cases.size()), firstSeconds(cases.size());
     bool ok = true;
     for (int round = 0; round < rounds; ++round) {
         for (size_t i = 0; i < cases.size(); ++i) {
             Settings s = settings;
             s.Bees = cases[i].bees;
             s.VSync = false;
-            s.TickRateHz = 1000;
-            const Figures unpaced = measure(cases[i], handles, s, scheduler.scheduler.get());
-            s.TickRateHz = 60;
-            const Figures paced = measure(cases[i], handles, s, scheduler.scheduler.get());
-            fast[i].push_back(unpaced.ticksPerSecond);
-            cpu[i].push_back(paced.cpuPercent);
-            ok = ok && unpaced.ok && paced.ok;
+            const Figures f = measure(cases[i], handles, s, scheduler.scheduler.get());
+            fast[i].push_back(f.ticksPerSecond);
+            closedIn[i].push_back(f.cpuClosedIn);
+            firstSeconds[i].push_back(f.cpuFirstSeconds);
+            ok = ok && f.ok;
         }
     }
     for (size_t i = 0; i < cases.size(); ++i)
-        std::printf("%d,%d,%d,%.0f,%.1f\n", cases[i].monitors, cases[i].bees, cases[i].mode, median(fast[i]),
-                    median(cpu[i]));
+        std::printf("%d,%d,%d,%.0f,%.1f,%.1f\n", cases[i].monitors, cases[i].bees, cases[i].mode, median(fast[i]),
+                    median(closedIn[i]), median(firstSeconds[i]));
     return ok ? 0 : 1;
 }

@@ -107,7 +107,7 @@ bool Engine::resize(int32_t clientWidth, int32_t clientHeight, int32_t dpi) {
     return true;
 }
 
-DirtyRect Engine::tick(const std::optional<WaspPosition>& position) {
+DirtyRect Engine::tick(const std::optional<WaspPosition>& position, DirtyRegion* region) {
     if (swarm_.count() == 0) return {};  // never configured: no swarm to step
     const double t0 = platform::nowMicroseconds();
     const int32_t simulationThreads = simulationTuner_.threadsForTick();
@@ -140,6 +140,10 @@ DirtyRect Engine::tick(const std::optional<WaspPosition>& position) {
         dirty = findBounds ? tickDirtyRect(segments, beeBounds, width, height) : tickDirtyRect(segments, width, height);
     }
     const double t2 = platform::nowMicroseconds();
+    if (region) {
+        if (region->width() != width || region->height() != height) region->clear(width, height);
+        addTick(*region, swarm_.segments(), dirty);
+    }
     swarm_.finishTick();
 
     simulationTuner_.recordTick(simulationThreads, t1 - t0);
@@ -152,10 +156,11 @@ DirtyRect Engine::tick(const std::optional<WaspPosition>& position) {
     return dirty;
 }
 
-DirtyRect Engine::runTicks(int32_t n, const std::optional<WaspPosition>& position) {
+DirtyRect Engine::runTicks(int32_t n, const std::optional<WaspPosition>& position, DirtyRegion* region) {
     simulationMicroseconds_ = drawingMicroseconds_ = 0.0;
+    if (region) region->clear(framebuffer_.width(), framebuffer_.height());
     DirtyRect dirty;
-    for (int32_t i = 0; i < n; ++i) dirty = unite(dirty, tick(position));
+    for (int32_t i = 0; i < n; ++i) dirty = unite(dirty, tick(position, region));
     return dirty;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/swarm.h"
 #include "layout/display_layout.h"
 #include "raster/dirty_rect.h"
+#include "raster/dirty_region.h"
 #include "raster/draw_state.h"
 #include "raster/draw_tick.h"
 #include "raster/framebuffer.h"
@@ -32,10 +33,13 @@ public:
     void replan();
     // True when the logical size changed (the picture is then cleared).
     bool resize(int32_t clientWidth, int32_t clientHeight, int32_t dpi);
-    // One tick; returns what it changed.
-    DirtyRect tick(const std::optional<WaspPosition>& position = std::nullopt);
-    // The union of what the ticks changed.
-    DirtyRect runTicks(int32_t n, const std::optional<WaspPosition>& position = std::nullopt);
+    // One tick; returns what it changed and, given a region, adds it there
+    // (a region of another size than the framebuffer is cleared to its size first).
+    DirtyRect tick(const std::optional<WaspPosition>& position = std::nullopt, DirtyRegion* region = nullptr);
+    // The union of what the ticks changed; a region given is cleared and gets
+    // the union of the ticks' regions.
+    DirtyRect runTicks(int32_t n, const std::optional<WaspPosition>& position = std::nullopt,
+                       DirtyRegion* region = nullptr);
 
     const Settings& settings() const { return settings_; }
     const DisplayLayout& layout() const { return layout_; }

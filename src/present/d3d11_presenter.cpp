@@ -86,7 +86,7 @@ public:
 
     bool init(WindowHandle window, int32_t width, int32_t height, bool vsync) override;
     bool resize(int32_t width, int32_t height) override;
-    PresentResult present(const Engine& engine, const DisplayLayout& layout, const DirtyRect& dirty,
+    PresentResult present(const Engine& engine, const DisplayLayout& layout, const DirtyRegion& dirty,
                           bool full) override;
     bool waitForVBlank() override;
     const wchar_t* name() const override { return L"Direct3D 11"; }
@@ -370,7 +370,7 @@ void D3D11Presenter::uploadPalette(const Palette& palette) {
     paletteVersion_ = palette.paletteVersion;
 }
 
-PresentResult D3D11Presenter::present(const Engine& engine, const DisplayLayout& layout, const DirtyRect& dirty,
+PresentResult D3D11Presenter::present(const Engine& engine, const DisplayLayout& layout, const DirtyRegion& dirty,
                                       bool full) {
     // No view: a resize failed, and only a new presenter can recover.
     if (!swapChain_ || !renderTarget_) return PresentResult::Failed;
@@ -391,13 +391,18 @@ PresentResult D3D11Presenter::present(const Engine& engine, const DisplayLayout&
     // A rectangle beyond the framebuffer would read outside it and make an
     // invalid box; what the window does not show is not needed.
     const DirtyRect visible = clipToImage(visibleLogical(layout), fb.width(), fb.height());
-    const DirtyRect wanted = full ? visible : dirty;
-    const DirtyRect upload = intersect(wanted, visible);
-    if (!upload.empty()) {
-        const D3D11_BOX box{UINT(upload.x0), UINT(upload.y0), 0, UINT(upload.x1), UINT(upload.y1), 1};
+    auto upload = [&](const DirtyRect& wanted) {
+        const DirtyRect r = intersect(wanted, visible);
+        if (r.empty()) return;
+        const D3D11_BOX box{UINT(r.x0), UINT(r.y0), 0, UINT(r.x1), UINT(r.y1), 1};
         context_->UpdateSubresource(texture_.get(), 0, &box,
-                                    fb.pixels() + size_t(upload.y0) * size_t(fb.stride()) + size_t(upload.x0),
+                                    fb.pixels() + size_t(r.y0) * size_t(fb.stride()) + size_t(r.x0),
                                     UINT(fb.stride()), 0);
+    };
+    if (full) {
+        upload(visible);
+    } else {
+        for (const DirtyRect& band : dirty.bands()) upload(band);
     }
 
     if (latencyHandle_) WaitForSingleObjectEx(latencyHandle_.get(), 100, TRUE);

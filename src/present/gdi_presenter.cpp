@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "common/diagnostic_log.h"
 #include "common/win_owners.h"
@@ -55,6 +56,9 @@ void expandRow(ExpandFn expand, const uint8_t* indices, uint32_t* pixels, int32_
         std::fill_n(pixels + size_t(i) * size_t(scale), scale, palette[indices[i]]);
 }
 
+// One BitBlt more costs about as much as copying this many pixels more.
+constexpr int64_t pixelsPerBlit = 20000;
+
 class GdiPresenter final : public Presenter {
 public:
     explicit GdiPresenter(ExpandFn expand) : expand_(expand) {}
@@ -72,7 +76,7 @@ public:
         windowHeight_ = std::max(height, 1);
         return allocate(margins_);
     }
-    PresentResult present(const Engine& engine, const DisplayLayout& layout, const DirtyRect& dirty,
+    PresentResult present(const Engine& engine, const DisplayLayout& layout, const DirtyRegion& dirty,
                           bool full) override;
     bool waitForVBlank() override { return false; }
     const wchar_t* name() const override { return L"GDI"; }
@@ -81,6 +85,8 @@ public:
 private:
     // The window's size and the margins around it.
     bool allocate(const BitmapMargins& margins);
+    // Expands the logical pixels of the span that fit in the bitmap.
+    void expand(const Framebuffer& fb, const GdiSpan& s, const DisplayLayout& layout, const uint32_t* colours);
 
     // Clears every bitmap pixel outside columns x0 .. x1 - 1 of rows y0 .. y1 - 1.
     void clearOutside(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
@@ -163,8 +169,23 @@ bool GdiPresenter::allocate(const BitmapMargins& margins) {
     return true;
 }
 
-PresentResult GdiPresenter::present(const Engine& engine, const DisplayLayout& windowLayout, const DirtyRect& dirty,
-                                    bool full) {
+void GdiPresenter::expand(const Framebuffer& fb, const GdiSpan& s, const DisplayLayout& layout,
+                          const uint32_t* colours) {
+    if (s.span.x0 >= s.xEnd) return;
+    const int32_t scale = std::max(layout.scale, 1);
+    const int32_t length = s.xEnd - s.span.x0;
+    const size_t runBytes = size_t(length) * size_t(scale) * 4;
+    for (int32_t y = s.span.y0; y < s.yEnd; ++y) {
+        uint32_t* row = bits_ + size_t(scale * y + layout.offsetY) * size_t(dibWidth_) +
+                        size_t(layout.offsetX + s.span.x0 * scale);
+        expandRow(expand_, fb.pixels() + size_t(y) * size_t(fb.stride()) + size_t(s.span.x0), row, length, scale,
+                  colours);
+        for (int32_t copy = 1; copy < scale; ++copy) std::memcpy(row + size_t(copy) * dibWidth_, row, runBytes);
+    }
+}
+
+PresentResult GdiPresenter::present(const Engine& engine, const DisplayLayout& windowLayout,
+                                    const DirtyRegion& dirty, bool full) {
     if (!window_) return PresentResult::Failed;
     // A window onto a larger world whose edges cut logical pixels draws them
     // whole into a bitmap that reaches past the window, and copies the part
@@ -185,36 +206,38 @@ PresentResult GdiPresenter::present(const Engine& engine, const DisplayLayout& w
 
     const Framebuffer& fb = engine.framebuffer();
     GdiFlush();  // no GDI call may still be reading the bits we are about to write
-    const GdiSpan s = gdiSpan(dirty, full, fb.width(), fb.height(), layout, dibWidth_, dibHeight_);
-    const int32_t scale = std::max(layout.scale, 1);
+    std::vector<BlitRect> blits;
     if (full) {
+        const GdiSpan s = gdiSpan({}, true, fb.width(), fb.height(), layout, dibWidth_, dibHeight_);
+        const int32_t scale = std::max(layout.scale, 1);
         // The black borders: everything the conversion below does not write.
         const bool converts = !s.span.empty() && s.span.x0 < s.xEnd && s.span.y0 < s.yEnd;
         clearOutside(converts ? layout.offsetX + scale * s.span.x0 : 0, converts ? layout.offsetY + scale * s.span.y0 : 0,
                      converts ? layout.offsetX + scale * s.xEnd : 0, converts ? layout.offsetY + scale * s.yEnd : 0);
-    }
-    if (s.span.empty()) return PresentResult::Ok;
-
-    if (s.span.x0 < s.xEnd) {
-        const int32_t length = s.xEnd - s.span.x0;
-        const size_t runBytes = size_t(length) * size_t(scale) * 4;
-        for (int32_t y = s.span.y0; y < s.yEnd; ++y) {
-            uint32_t* row = bits_ + size_t(scale * y + layout.offsetY) * size_t(dibWidth_) +
-                            size_t(layout.offsetX + s.span.x0 * scale);
-            expandRow(expand_, fb.pixels() + size_t(y) * size_t(fb.stride()) + size_t(s.span.x0), row, length,
-                      scale, palette.colours.data());
-            for (int32_t copy = 1; copy < scale; ++copy) std::memcpy(row + size_t(copy) * dibWidth_, row, runBytes);
+        expand(fb, s, layout, palette.colours.data());
+        blits.push_back({0, 0, dibWidth_, dibHeight_});
+    } else {
+        // Each band's changed pixels; the copies of neighbouring bands go together.
+        for (const DirtyRect& band : dirty.bands()) {
+            const GdiSpan s = gdiSpan(band, false, fb.width(), fb.height(), layout, dibWidth_, dibHeight_);
+            if (s.span.empty()) continue;
+            expand(fb, s, layout, palette.colours.data());
+            blits.push_back({s.blitX, s.blitY, s.blitWidth, s.blitHeight});
         }
-        finishExpansion();  // the rows reach the bitmap before the blit reads it
+        if (blits.empty()) return PresentResult::Ok;
+        blits = groupBlits(blits, pixelsPerBlit);
     }
+    finishExpansion();  // the rows reach the bitmap before the blit reads it
 
     // A window that cannot be drawn on (gone, or its session disconnected)
     // keeps stale pixels; the next frame must repaint it whole.
     WindowDc window(window_);
-    if (!window || !BitBlt(window.get(), s.blitX - margins_.left, s.blitY - margins_.top, s.blitWidth, s.blitHeight,
-                           memoryDc_.get(), s.blitX, s.blitY, SRCCOPY)) {
-        needsFull_ = true;
-        return PresentResult::Occluded;
+    for (const BlitRect& r : blits) {
+        if (!window || !BitBlt(window.get(), r.x - margins_.left, r.y - margins_.top, r.width, r.height,
+                               memoryDc_.get(), r.x, r.y, SRCCOPY)) {
+            needsFull_ = true;
+            return PresentResult::Occluded;
+        }
     }
     showNow();
     return PresentResult::Ok;

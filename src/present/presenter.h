@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "layout/display_layout.h"
-#include "raster/dirty_rect.h"
+#include "raster/dirty_region.h"
 #include "raster/expand_kernels.h"
 
 namespace quillmoor {
@@ -28,8 +28,9 @@ public:
     virtual bool init(WindowHandle window, int32_t width, int32_t height, bool vsync) = 0;
     virtual bool resize(int32_t width, int32_t height) = 0;
     // Shows the engine's framebuffer as the layout places it on the window:
-    // the engine's own layout, or the window's view of a larger world.
-    virtual PresentResult present(const Engine& engine, const DisplayLayout& layout, const DirtyRect& dirty,
+    // the engine's own layout, or the window's view of a larger world. Only
+    // the region's pixels changed since the last frame, unless full.
+    virtual PresentResult present(const Engine& engine, const DisplayLayout& layout, const DirtyRegion& dirty,
                                   bool full) = 0;
     // True when a vertical blank was waited for.
     virtual bool waitForVBlank() = 0;

@@ -76,6 +76,28 @@ GdiSpan gdiSpan(const DirtyRect& dirty, bool full, int32_t framebufferWidth, int
     return result;
 }
 
+std::vector<BlitRect> groupBlits(const std::vector<BlitRect>& bands, int64_t pixelsPerCall) {
+    auto area = [](const BlitRect& r) { return int64_t(r.width) * r.height; };
+    std::vector<BlitRect> groups;
+    int64_t needed = 0;  // the pixels the bands of the last group need
+    for (const BlitRect& band : bands) {
+        if (!groups.empty()) {
+            BlitRect& last = groups.back();
+            const int32_t x0 = std::min(last.x, band.x), y0 = std::min(last.y, band.y);
+            const BlitRect box{x0, y0, std::max(last.x + last.width, band.x + band.width) - x0,
+                               std::max(last.y + last.height, band.y + band.height) - y0};
+            if (area(box) - needed - area(band) <= pixelsPerCall) {
+                last = box;
+                needed += area(band);
+                continue;
+            }
+        }
+        groups.push_back(band);
+        needed = area(band);
+    }
+    return groups;
+}
+
 PresentResult presentResultOf(uint32_t hresult) {
     constexpr uint32_t occluded = 0x087A0001;       // DXGI_STATUS_OCCLUDED
     constexpr uint32_t deviceRemoved = 0x887A0005;  // DXGI_ERROR_DEVICE_REMOVED

@@ -5,6 +5,7 @@
 // ready to be read.
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "layout/display_layout.h"
 #include "present/presenter.h"
@@ -59,6 +60,22 @@ struct GdiSpan {
 // copy is the scaled span, whether or not all of it fits in the bitmap.
 GdiSpan gdiSpan(const DirtyRect& dirty, bool full, int32_t framebufferWidth, int32_t framebufferHeight,
                 const DisplayLayout& layout, int32_t dibWidth, int32_t dibHeight);
+
+// A copy from the bitmap to the window, in bitmap pixels.
+struct BlitRect {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+
+    bool operator==(const BlitRect&) const = default;
+};
+
+// The copies of a frame whose bands, top to bottom, need those copies (each
+// with a positive size): a band joins the copy before it while the box
+// around both copies no more than pixelsPerCall pixels that neither needs,
+// since one call more costs about as much as copying that many pixels.
+std::vector<BlitRect> groupBlits(const std::vector<BlitRect>& bands, int64_t pixelsPerCall);
 
 // What the caller does after a Present result (an HRESULT's bits).
 PresentResult presentResultOf(uint32_t hresult);

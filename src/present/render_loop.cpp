@@ -10,7 +10,7 @@
 #include "layout/span_world.h"
 #include "present/presenter_rules.h"
 #include "present/tick_pacer.h"
-#include "raster/dirty_rect.h"
+#include "raster/dirty_region.h"
 #include "record/gif_recording.h"
 #include "sched/scheduler.h"
 
@@ -76,7 +76,7 @@ struct Output {
     int32_t attempts = 0;  // never reset: repeated losses end on GDI
     std::unique_ptr<Presenter> presenter;
     bool redrawPending = true;
-    DirtyRect dirty{};
+    DirtyRegion dirty;  // in world pixels, within the part
     bool failed = false;
     ShownFrames shown;
 };
@@ -112,7 +112,8 @@ private:
             platform_.log(prefix_ + L"no presenter could be created");
             return false;
         }
-        pacer_.reset(config_.settings.TickRateHz, platform_.now(), frequency_);
+        tickRate_ = config_.settings.TickRateHz;
+        pacer_.reset(tickRate_, platform_.now(), frequency_);
         useVBlank_ = config_.settings.VSync;
         return true;
     }
@@ -193,6 +194,14 @@ private:
         logPlan();
     }
 
+    // The pacing starts afresh from now at a new rate.
+    void followTickRate() {
+        const int32_t hz = channel_.tickRate();
+        if (hz == 0 || hz == tickRate_) return;
+        tickRate_ = hz;
+        pacer_.reset(hz, platform_.now(), frequency_);
+    }
+
     bool createPresenter(Output& o) {
         o.presenter.reset();
         if (o.backend != gdiBackend) {
@@ -241,6 +250,7 @@ private:
         if (channel_.stopRequested()) return false;
         if (!followResize()) return false;
         followPlanChange();
+        followTickRate();
         const int64_t slack = waitForFrame();
         if (channel_.stopRequested()) return false;
         followRecordingRequests();
@@ -261,9 +271,12 @@ private:
         const std::optional<WaspPosition> wasp = waspPoint();
         while (due > 0) {
             const int32_t n = recording_ ? std::min(due, recording_->gif.ticksToNextFrame()) : due;
-            const DirtyRect changed = engine_->runTicks(n, wasp);
+            const DirtyRect changed = engine_->runTicks(n, wasp, &changedRegion_);
             channel_.recordTicks(n);
-            for (Output& o : outputs_) o.dirty = unite(o.dirty, o.view ? intersect(changed, o.part) : changed);
+            for (Output& o : outputs_) {
+                if (o.view) o.dirty.unite(changedRegion_, o.part);
+                else o.dirty.unite(changedRegion_);
+            }
             due -= n;
             if (!recording_) continue;
             if (!recording_->gif.afterTicks(engine_->framebuffer(), engine_->palette(), n, changed)) {
@@ -436,12 +449,12 @@ private:
         channel_.recordPresent(presentAverage_, o.presenter->gpuMilliseconds());
         switch (result) {
             case PresentResult::Ok:
-                o.dirty = {};
+                o.dirty.clear();
                 o.redrawPending = false;
                 o.shown.add(engine_->swarm().tick(), after);
                 break;
             case PresentResult::Occluded:
-                o.dirty = {};
+                o.dirty.clear();
                 o.redrawPending = true;
                 platform_.waitWake(occludedWaitMs);
                 break;
@@ -464,11 +477,13 @@ private:
     const int64_t frequency_;
 
     std::unique_ptr<Engine> engine_;
+    DirtyRegion changedRegion_;  // of the latest ticks run
     std::vector<Output> outputs_;  // after the engine: their presenters are destroyed first
     uint64_t seenGeneration_ = 0;
     uint32_t planGeneration_ = 0;  // of the scheduler's plan, when the engine last planned
     uint32_t dpi_ = 96;
     TickPacer pacer_;
+    int32_t tickRate_ = 0;  // what the pacer runs at
     int64_t now_ = 0;
     bool useVBlank_ = false;
     int32_t shortWaits_ = 0;

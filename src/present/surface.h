@@ -55,6 +55,8 @@ public:
 
     void setClientSize(int32_t width, int32_t height, uint32_t dpi);
     void setMousePosition(bool active, int32_t x, int32_t y);
+    // Paces the running swarm at hz ticks/s from the next frame on.
+    void setTickRate(int32_t hz);
     void requestCapture(const std::wstring& path);
     // Starts an animation into path, or ends the one under way: true when it now records.
     bool toggleRecording(const std::wstring& path);

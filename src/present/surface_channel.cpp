@@ -1,5 +1,6 @@
 #include "present/surface_channel.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace quillmoor {
@@ -105,6 +106,8 @@ std::wstring SurfaceChannel::takeCapture() {
 }
 
 bool SurfaceChannel::stopRequested() const { return stop_.load(); }
+void SurfaceChannel::setTickRate(int32_t hz) { tickRate_.store(std::clamp(hz, 1, 1000)); }
+int32_t SurfaceChannel::tickRate() const { return tickRate_.load(); }
 void SurfaceChannel::setFailed() { failed_.exchange(true); }
 
 void SurfaceChannel::setStatus(const std::wstring& text) {

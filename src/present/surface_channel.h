@@ -54,6 +54,9 @@ public:
     // request, at its time limit or on a failure).
     bool recording() const;
     void requestStop();
+    // A new tick rate (ticks/s, clamped to the setting's 1 .. 1000) from the
+    // next frame on; the swarm goes on as it is.
+    void setTickRate(int32_t hz);
     std::wstring presenterName() const;
     bool failed() const;
     uint64_t framesPresented() const;
@@ -73,6 +76,8 @@ public:
     // The recording of that start is over, or never began.
     void recordingEnded(uint64_t id);
     bool stopRequested() const;
+    // The rate last asked for with setTickRate, or 0 when none was.
+    int32_t tickRate() const;
     void setFailed();
     void setStatus(const std::wstring& text);
     void recordPresent(double averageMs, double gpuMs);
@@ -85,6 +90,7 @@ private:
     std::atomic<uint32_t> dpi_{96};
     std::atomic<int64_t> mouse_{kNoMouse};
     std::atomic<bool> stop_{false};
+    std::atomic<int32_t> tickRate_{0};
     std::atomic<bool> failed_{false};
     std::atomic<uint64_t> framesPresented_{0};
     std::atomic<uint64_t> ticksRun_{0};

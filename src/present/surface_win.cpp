@@ -187,6 +187,7 @@ void Surface::setClientSize(int32_t width, int32_t height, uint32_t dpi) {
     state_->channel.setClientSize(width, height, dpi);
 }
 void Surface::setMousePosition(bool active, int32_t x, int32_t y) { state_->channel.setMousePosition(active, x, y); }
+void Surface::setTickRate(int32_t hz) { state_->channel.setTickRate(hz); }
 void Surface::requestCapture(const std::wstring& path) { state_->channel.requestCapture(path); }
 bool Surface::toggleRecording(const std::wstring& path) { return state_->channel.toggleRecording(path); }
 void Surface::endRecording() { state_->channel.endRecording(); }

@@ -31,6 +31,30 @@ constexpr int32_t kWakeFanout = 2;
 // sleep while the render thread waits for its next tick.
 constexpr double kWatchMicroseconds = 50.0;
 
+// The workers watching for a job, in one word so that a caller moves them
+// into its job's seats in one step and a watcher takes a seat in one
+// fetch_add, with no lock: fourteen watchers queueing on the pool mutex at
+// every fork cost more than the fork. A watcher counts as free until a job
+// reserves it, as a seat of the job holding the lane, or as a reservation of
+// a queued job; it leaves the count by taking one of the three. Watchers are
+// interchangeable, so any of them may take any seat or reservation.
+namespace watchers {
+// Bits 0-15: seats taken; 16-31: seats offered; 32-47: free watchers. A
+// watcher adds to `taken` only while it saw a seat open, at most once per
+// offer, so the field stays below twice the worker count.
+constexpr uint64_t kTakenOne = 1, kOfferedOne = uint64_t(1) << 16, kFreeOne = uint64_t(1) << 32;
+constexpr uint64_t kField = 0xFFFF;
+static_assert(2 * kMaxWorkers < kField);
+
+constexpr int32_t taken(uint64_t w) { return int32_t(w & kField); }
+constexpr int32_t offered(uint64_t w) { return int32_t((w >> 16) & kField); }
+constexpr int32_t freeCount(uint64_t w) { return int32_t((w >> 32) & kField); }
+constexpr bool seatOpen(uint64_t w) { return taken(w) < offered(w); }
+constexpr uint64_t pack(int32_t freeWatchers, int32_t seatsOffered) {
+    return uint64_t(freeWatchers) * kFreeOne + uint64_t(seatsOffered) * kOfferedOne;
+}
+}  // namespace watchers
+
 // One parallelFor call; lives on the caller's stack until the call returns.
 struct Job {
     ChunkFn fn = nullptr;
@@ -39,17 +63,18 @@ struct Job {
     int64_t grain = 1;
     int64_t chunks = 0;
     int32_t maxHelpers = 0;
-    int32_t joined = 0;     // guarded by the pool mutex; never decreases
-    int32_t wakesLeft = 0;  // guarded by the pool mutex: helper wake-ups not yet sent
-    // Guarded by the pool mutex: watching workers counted on instead of a
-    // wake-up that have not joined yet. Room for them is kept free.
+    // Guarded by the pool mutex, for a job in the queue: the helpers that may
+    // join through it, those that did, the wake-ups not yet sent, and the
+    // watchers counted on instead of a wake-up that have not joined yet.
+    int32_t queueRoom = 0;
+    int32_t joined = 0;
+    int32_t wakesLeft = 0;
     int32_t reservedWatchers = 0;
-    // Helpers inside the job: raised under the pool mutex, lowered by the
-    // helper as the last thing it does with the job.
-    std::atomic<int32_t> active{0};
     std::atomic<int64_t> nextChunk{0};
     std::atomic<int64_t> doneChunks{0};
     std::atomic<bool> callerSleeps{false};  // the caller waits on doneChunks in the system
+    // Raised by each helper as the last thing it does with the job.
+    std::atomic<int32_t> departed{0};
 
     // Called with the pool mutex held: the wake-ups its next participant sends.
     int32_t takeWakes() {
@@ -57,13 +82,14 @@ struct Job {
         wakesLeft -= n;
         return n;
     }
+    bool hasUnreservedRoom() const { return joined + reservedWatchers < queueRoom; }
+    bool exhausted() const { return nextChunk.load() >= chunks; }
 };
 
-// Spins while pending() holds, for at most the watch time, yielding now and
+// Spins while pending() holds, until `end` at the latest, yielding now and
 // then to threads that wait for a processor; true when it ended.
 template <typename Pending>
-bool spinWhile(Pending&& pending) {
-    const double end = platform::nowMicroseconds() + kWatchMicroseconds;
+bool spinUntil(double end, Pending&& pending) {
     for (;;) {
         for (int i = 0; i < 64; ++i) {
             if (!pending()) return true;
@@ -74,9 +100,14 @@ bool spinWhile(Pending&& pending) {
     }
 }
 
+template <typename Pending>
+bool spinWhile(Pending&& pending) {
+    return spinUntil(platform::nowMicroseconds() + kWatchMicroseconds, pending);
+}
+
 // Takes chunks until none is left. The participant finishing the last chunk
 // wakes the caller only if it went to sleep: a wake-up costs a system call.
-// It is still counted in `active` then, so the job is alive.
+// It has not departed then, so the job is alive.
 void runChunks(Job& job) {
     for (;;) {
         const int64_t c = job.nextChunk.fetch_add(1);
@@ -91,22 +122,23 @@ void runChunks(Job& job) {
 }  // namespace
 
 struct WorkerPool::State {
-    Mutex mutex;
-    ConditionVariable workAvailable;
-    ConditionVariable helperLeft;
-    // Jobs that may still accept helpers, oldest first. It holds one job per
-    // concurrent caller, so a vector serves; unlike a deque, whose blocks move
-    // with the queue's ends, it stops allocating once it has grown.
-    std::vector<Job*> queue;
+    // The word every watcher spins on, alone on its cache line.
+    alignas(64) std::atomic<uint64_t> watchers{0};
+    // The job whose seats the watchers may take, one at a time: a caller
+    // that finds it taken queues its job instead. Set before the seats are
+    // offered and cleared only once every seated helper has departed, so a
+    // watcher holding a seat always finds its job here.
+    alignas(64) std::atomic<Job*> laneJob{nullptr};
     // Counts the jobs queued, for workers watching for the next one.
     std::atomic<uint32_t> jobsQueued{0};
-    // Workers watching for the next job that no job has reserved yet. A
-    // caller reserves them for its job and wakes sleepers only for the
-    // helpers they leave; reserving rather than merely counting them keeps a
-    // second caller from counting the same watchers, which would then all
-    // join the older job and leave the newer one short of helpers. Raised by
-    // a worker as it starts watching, lowered only under the mutex.
-    std::atomic<int32_t> freeWatchers{0};
+    alignas(64) Mutex mutex;
+    ConditionVariable workAvailable;
+    ConditionVariable helperLeft;
+    // Jobs that need helpers beyond the lane's seats or that found the lane
+    // taken, oldest first. It holds one job per concurrent caller, so a
+    // vector serves; unlike a deque, whose blocks move with the queue's ends,
+    // it stops allocating once it has grown.
+    std::vector<Job*> queue;
     std::vector<std::jthread> workers;
 
     State() { queue.reserve(64); }
@@ -122,51 +154,147 @@ struct WorkerPool::State {
         for (int32_t i = 0; i < n; ++i) workAvailable.notifyOne();
     }
 
-    // Called with the mutex held as a job leaves the queue: the watchers it
-    // reserved and no longer needs are free for other jobs.
+    // --- the watchers' word
+
+    // Moves up to `wanted` free watchers into seats of the job that holds the lane.
+    int32_t offerSeats(int32_t wanted) {
+        uint64_t w = watchers.load();
+        int32_t seats = 0;
+        do {
+            seats = std::min(wanted, watchers::freeCount(w));
+        } while (!watchers.compare_exchange_weak(w, watchers::pack(watchers::freeCount(w) - seats, seats)));
+        return seats;
+    }
+
+    // Ends the offer: the seats left open go back to the free watchers.
+    // Returns the seats taken, the helpers that entered through the lane.
+    int32_t closeSeats() {
+        uint64_t w = watchers.load();
+        int32_t seated = 0;
+        do {
+            seated = std::min(watchers::taken(w), watchers::offered(w));
+        } while (!watchers.compare_exchange_weak(
+            w, watchers::pack(watchers::freeCount(w) + watchers::offered(w) - seated, 0)));
+        return seated;
+    }
+
+    // Takes up to `wanted` free watchers for a queued job.
+    int32_t reserveFree(int32_t wanted) {
+        uint64_t w = watchers.load();
+        int32_t n = 0;
+        do {
+            n = std::min(wanted, watchers::freeCount(w));
+        } while (n > 0 && !watchers.compare_exchange_weak(w, w - uint64_t(n) * watchers::kFreeOne));
+        return n;
+    }
+
+    void releaseFree(int32_t n) { watchers.fetch_add(uint64_t(n) * watchers::kFreeOne); }
+
+    void registerWatcher() { releaseFree(1); }
+
+    // A watcher's way into the lane's job, if a seat is open.
+    Job* takeSeat() {
+        if (!watchers::seatOpen(watchers.load())) return nullptr;
+        if (!watchers::seatOpen(watchers.fetch_add(watchers::kTakenOne))) return nullptr;
+        return laneJob.load();
+    }
+
+    // --- the queue, with the mutex held
+
+    // A job leaving the queue gives back the watchers it reserved and no longer needs.
     void releaseReservations(Job& job) {
-        freeWatchers.fetch_add(job.reservedWatchers);
+        releaseFree(job.reservedWatchers);
         job.reservedWatchers = 0;
     }
 
-    // Called with the mutex held by a worker that looks at the queue: drops
-    // exhausted jobs and joins one that still has chunks. A worker back from
-    // watching takes up a reservation if any job holds one (watchers are
-    // interchangeable), else it gives up its place among the free watchers
-    // and, like a woken worker, joins the first job with unreserved room.
-    Job* takeJob(bool fromWatch) {
-        Job* open = nullptr;
-        for (auto it = queue.begin(); it != queue.end();) {
-            Job* job = *it;
-            if (job->nextChunk.load() >= job->chunks) {
-                releaseReservations(*job);
-                it = queue.erase(it);
-                continue;
-            }
-            if (fromWatch && job->reservedWatchers > 0) {
-                --job->reservedWatchers;
-                return join(*job);
-            }
-            if (!open && job->joined + job->reservedWatchers < job->maxHelpers) open = job;
-            ++it;
-        }
-        if (fromWatch) freeWatchers.fetch_sub(1);
-        return open ? join(*open) : nullptr;
+    void dropExhaustedJobs() {
+        std::erase_if(queue, [&](Job* job) {
+            if (!job->exhausted()) return false;
+            releaseReservations(*job);
+            return true;
+        });
     }
 
-    static Job* join(Job& job) {
+    static Job* join(Job& job, int32_t& wakes) {
         ++job.joined;
-        job.active.fetch_add(1);
+        wakes = job.takeWakes();
         return &job;
     }
 
-    // Returns once a job was queued after `seen`, a stop was requested or
-    // the watch is over. The worker stays counted as a watcher until it has
-    // looked at the queue again under the mutex, so that a job that reserved
-    // it is served.
-    void watchForJob(uint32_t seen, const std::stop_token& stop) {
-        freeWatchers.fetch_add(1);
-        spinWhile([&] { return jobsQueued.load() == seen && !stop.stop_requested(); });
+    // A woken worker joins the first job with room that no watcher holds.
+    Job* joinOpenJob(int32_t& wakes) {
+        dropExhaustedJobs();
+        for (Job* job : queue) {
+            if (job->hasUnreservedRoom()) return join(*job, wakes);
+        }
+        return nullptr;
+    }
+
+    // A watcher takes up a reservation if a job holds one, else gives up its
+    // place among the free watchers for room in a job, if any.
+    Job* joinQueuedAsWatcher(int32_t& wakes) {
+        dropExhaustedJobs();
+        for (Job* job : queue) {
+            if (job->reservedWatchers > 0) {
+                --job->reservedWatchers;
+                return join(*job, wakes);
+            }
+        }
+        for (Job* job : queue) {
+            if (job->hasUnreservedRoom() && reserveFree(1) == 1) return join(*job, wakes);
+        }
+        return nullptr;
+    }
+
+    // --- workers
+
+    // Watches for a job until the watch time is over or a stop is requested,
+    // then leaves the watchers' count: returns the job it joined, or nullptr
+    // once it is no longer counted. `seen` is the queue's count from before
+    // the worker was counted as a watcher, so no job that counted on it
+    // goes unnoticed.
+    Job* watchForJob(uint32_t seen, const std::stop_token& stop, int32_t& wakes) {
+        const double end = platform::nowMicroseconds() + kWatchMicroseconds;
+        for (;;) {
+            const bool noticed = spinUntil(end, [&] {
+                return !watchers::seatOpen(watchers.load()) && jobsQueued.load() == seen && !stop.stop_requested();
+            });
+            if (Job* job = takeSeat()) return job;
+            if (const uint32_t queued = jobsQueued.load(); queued != seen) {
+                seen = queued;
+                std::lock_guard lock(mutex);
+                if (Job* job = joinQueuedAsWatcher(wakes)) return job;
+            }
+            if (!noticed || stop.stop_requested()) return leaveWatch(wakes);
+        }
+    }
+
+    // A watcher whose watch is over takes whatever counts it: an open seat, a
+    // place among the free watchers, or else a reservation that a queued job
+    // made of it.
+    Job* leaveWatch(int32_t& wakes) {
+        for (;;) {
+            if (Job* job = takeSeat()) return job;
+            if (reserveFree(1) == 1) return nullptr;
+            std::lock_guard lock(mutex);
+            dropExhaustedJobs();
+            for (Job* job : queue) {
+                if (job->reservedWatchers > 0) {
+                    --job->reservedWatchers;
+                    return join(*job, wakes);
+                }
+            }
+        }
+    }
+
+    // Runs the job's chunks and leaves it, counted as a watcher already, so
+    // that the caller's next job finds this worker among the free watchers.
+    void serve(Job& job, uint32_t& seen) {
+        runChunks(job);
+        seen = jobsQueued.load();
+        registerWatcher();
+        job.departed.fetch_add(1);  // the last touch: the job may be gone from here on
+        helperLeft.notifyAll();
     }
 
     void workerLoop(std::stop_token stop, int32_t index) {
@@ -174,37 +302,42 @@ struct WorkerPool::State {
         char name[32];
         std::snprintf(name, sizeof name, "Quillmoor worker %d", int(index + 1));
         platform::setCurrentThreadName(name);
-        std::unique_lock lock(mutex);
-        bool watched = false;  // counted as a watcher since the last look at the queue
         for (;;) {
             Job* job = nullptr;
-            // A worker woken for a job that others have finished meanwhile
-            // watches for the next one, which is likely to follow.
-            bool woken = false;
-            const bool awake = workAvailable.wait(lock, stop, [&] {
-                job = takeJob(std::exchange(watched, false));
-                return job != nullptr || std::exchange(woken, true);
-            });
-            if (!awake) return;
-            if (!job) {
-                const uint32_t seen = jobsQueued.load();
-                lock.unlock();
-                watchForJob(seen, stop);
-                watched = true;
-                lock.lock();
-                continue;
+            int32_t wakes = 0;
+            {
+                // A worker woken for a job that others have finished meanwhile
+                // watches for the next one, which is likely to follow.
+                std::unique_lock lock(mutex);
+                bool woken = false;
+                const bool awake = workAvailable.wait(lock, stop, [&] {
+                    job = joinOpenJob(wakes);
+                    return job != nullptr || std::exchange(woken, true);
+                });
+                if (!awake) return;
             }
-            const int32_t wakes = job->takeWakes();
-            const uint32_t seen = jobsQueued.load();
-            lock.unlock();
-            wake(wakes);
-            runChunks(*job);
-            job->active.fetch_sub(1);  // the last touch: the job may be gone from here on
-            helperLeft.notifyAll();
-            watchForJob(seen, stop);
-            watched = true;
-            lock.lock();
+            uint32_t seen = jobsQueued.load();
+            if (!job) registerWatcher();
+            for (;;) {
+                if (job) {
+                    wake(wakes);
+                    serve(*job, seen);
+                }
+                wakes = 0;
+                job = watchForJob(seen, stop, wakes);
+                if (!job) break;
+            }
         }
+    }
+
+    // --- callers
+
+    // Waits for the helpers to depart: spinning, as they leave right after
+    // their last chunk, else asleep.
+    void awaitDepartures(Job& job, int32_t helpers) {
+        if (spinWhile([&] { return job.departed.load() != helpers; })) return;
+        std::unique_lock lock(mutex);
+        helperLeft.wait(lock, [&] { return job.departed.load() == helpers; });
     }
 };
 
@@ -241,23 +374,31 @@ void WorkerPool::parallelFor(int64_t count, int64_t grain, int32_t participants,
     job.chunks = chunks;
     job.maxHelpers = int32_t(helpers);
 
+    // The watchers take seats in the lane without a lock; only the helpers
+    // beyond them, or all of them when another caller holds the lane, go
+    // through the queue.
     State& s = *state_;
+    Job* noJob = nullptr;
+    const bool inLane = s.laneJob.compare_exchange_strong(noJob, &job);
+    const int32_t seats = inLane ? s.offerSeats(job.maxHelpers) : 0;
+    const bool queued = seats < job.maxHelpers;
     int32_t wakes = 0;
-    {
+    if (queued) {
         std::lock_guard lock(s.mutex);
+        job.queueRoom = job.maxHelpers - seats;
+        // Every watcher leaves the count through a seat, the free count or a
+        // reservation, so those reserved here join this job or another.
+        job.reservedWatchers = inLane ? 0 : s.reserveFree(job.queueRoom);
+        job.wakesLeft = job.queueRoom - job.reservedWatchers;
+        wakes = job.takeWakes();
         s.queue.push_back(&job);
         s.jobsQueued.fetch_add(1);
-        // Every watcher looks at the queue under the mutex before it sleeps,
-        // so those reserved here join this job or another that holds a
-        // reservation.
-        job.reservedWatchers = std::min(job.maxHelpers, s.freeWatchers.load());
-        s.freeWatchers.fetch_sub(job.reservedWatchers);
-        job.wakesLeft = job.maxHelpers - job.reservedWatchers;
-        wakes = job.takeWakes();
     }
     s.wake(wakes);
 
     runChunks(job);
+    // Every chunk is taken: a watcher seated from here on would find nothing.
+    const int32_t seated = inLane ? s.closeSeats() : 0;
     if (!spinWhile([&] { return job.doneChunks.load() < chunks; })) {
         job.callerSleeps.store(true);
         for (int64_t done = job.doneChunks.load(); done < chunks; done = job.doneChunks.load())
@@ -267,16 +408,17 @@ void WorkerPool::parallelFor(int64_t count, int64_t grain, int32_t participants,
     // No helper may touch the job once this returns: take it out of the queue
     // so nobody new joins, then wait for those inside to leave, which they
     // do right after their last chunk.
-    {
+    int32_t joined = 0;
+    if (queued) {
         std::lock_guard lock(s.mutex);
         if (auto it = std::find(s.queue.begin(), s.queue.end(), &job); it != s.queue.end()) {
             s.releaseReservations(job);
             s.queue.erase(it);
         }
+        joined = job.joined;
     }
-    if (spinWhile([&] { return job.active.load() != 0; })) return;
-    std::unique_lock lock(s.mutex);
-    s.helperLeft.wait(lock, [&] { return job.active.load() == 0; });
+    s.awaitDepartures(job, seated + joined);
+    if (inLane) s.laneJob.store(nullptr);
 }
 
 }  // namespace quillmoor

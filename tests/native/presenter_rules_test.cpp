@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 namespace quillmoor {
 namespace {
@@ -180,6 +181,31 @@ TEST(GdiSpan, AWindowOntoAWorldConvertsItsPart) {
     EXPECT_EQ(left.span, (DirtyRect{682, 10, 700, 20}));
     EXPECT_EQ(left.blitX - margins.left, -1) << "the cut pixel starts left of the window";
     EXPECT_TRUE(gdiSpan({0, 0, 682, 800}, false, 1962, 800, bitmap, bitmap.clientWidth, bitmap.clientHeight).span.empty());
+}
+
+struct GroupCase {
+    const char* name;
+    std::vector<BlitRect> bands;
+    int64_t pixelsPerCall;
+    std::vector<BlitRect> groups;
+};
+
+TEST(GroupBlits, NeighboursJoinWhileTheBoxWastesLittle) {
+    const GroupCase cases[] = {
+        {"none", {}, 100, {}},
+        {"one", {{5, 0, 10, 16}}, 100, {{5, 0, 10, 16}}},
+        {"the same columns join for free", {{5, 0, 10, 16}, {5, 16, 10, 16}}, 0, {{5, 0, 10, 32}}},
+        {"a gap of rows wastes them", {{5, 0, 10, 16}, {5, 48, 10, 16}}, 319, {{5, 0, 10, 16}, {5, 48, 10, 16}}},
+        {"a gap within the allowance", {{5, 0, 10, 16}, {5, 48, 10, 16}}, 320, {{5, 0, 10, 64}}},
+        {"columns apart", {{0, 0, 4, 16}, {100, 16, 4, 16}}, 100, {{0, 0, 4, 16}, {100, 16, 4, 16}}},
+        // The third is measured against the box of the first two and what they need.
+        {"a chain", {{0, 0, 10, 16}, {0, 16, 12, 16}, {0, 32, 30, 16}}, 40, {{0, 0, 12, 32}, {0, 32, 30, 16}}},
+        {"everything in one", {{0, 0, 10, 16}, {1000, 500, 10, 16}}, INT64_MAX / 2, {{0, 0, 1010, 516}}},
+    };
+    for (const GroupCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(groupBlits(c.bands, c.pixelsPerCall), c.groups);
+    }
 }
 
 TEST(PresentResultOf, Table) {

@@ -43,7 +43,7 @@ struct PresentRecord {
     int64_t time;  // when present was called
     uint64_t tick;
     bool full;
-    DirtyRect dirty;
+    DirtyRegion dirty;
     int32_t logicalWidth, logicalHeight;
     WaspState wasp;
     int64_t vblanks;  // vertical blanks waited for so far
@@ -59,7 +59,7 @@ public:
     ~FakePresenter() override;
     bool init(WindowHandle window, int32_t width, int32_t height, bool vsync) override;
     bool resize(int32_t width, int32_t height) override;
-    PresentResult present(const Engine& engine, const DisplayLayout& layout, const DirtyRect& dirty,
+    PresentResult present(const Engine& engine, const DisplayLayout& layout, const DirtyRegion& dirty,
                           bool full) override;
     bool waitForVBlank() override;
     const wchar_t* name() const override { return kind_ == PresenterKind::D3D11 ? L"Direct3D 11" : L"GDI"; }
@@ -224,7 +224,7 @@ bool FakePresenter::resize(int32_t width, int32_t height) {
     return script_.resizeOk;
 }
 
-PresentResult FakePresenter::present(const Engine& engine, const DisplayLayout& layout, const DirtyRect& dirty,
+PresentResult FakePresenter::present(const Engine& engine, const DisplayLayout& layout, const DirtyRegion& dirty,
                                      bool full) {
     if (script_.presentThrows) throw std::bad_alloc();
     const PresentRecord record{kind_,
@@ -418,7 +418,9 @@ TEST_F(RenderLoopTest, LostDevicesCountAttemptsAndEndOnGdi) {
         const PresentRecord& lost = platform.presents[i];
         const PresentRecord& next = platform.presents[i + 1];
         EXPECT_TRUE(next.full) << i;
-        EXPECT_EQ(unite(lost.dirty, next.dirty), next.dirty) << i;
+        ASSERT_EQ(lost.dirty.bands().size(), next.dirty.bands().size()) << i;
+        for (size_t b = 0; b < lost.dirty.bands().size(); ++b)
+            EXPECT_EQ(unite(lost.dirty.bands()[b], next.dirty.bands()[b]), next.dirty.bands()[b]) << i << " band " << b;
     }
 }
 
@@ -830,6 +832,27 @@ TEST_F(RenderLoopTest, StopDuringTheRecreationWaitEndsItAndRecreatesOnce) {
     EXPECT_EQ(channel.presenterName(), L"Direct3D 11");
 }
 
+// A new rate paces the running swarm from the next frame on: 60 ticks/s for
+// the first 30 ticks, then 240 (a tick each frame), then 60 again; the swarm
+// never starts again.
+TEST_F(RenderLoopTest, ANewTickRatePacesTheRunningSwarm) {
+    platform.onPresent = [&](const PresentRecord& p) {
+        if (p.tick == 30) channel.setTickRate(240);
+        if (p.tick == 270) channel.setTickRate(60);
+    };
+    runFor(2.0);
+    ASSERT_GT(platform.presents.size(), 300u);
+    auto interval = [&](size_t i) { return platform.presents[i].time - platform.presents[i - 1].time; };
+    for (size_t i = 1; i < platform.presents.size(); ++i) {
+        EXPECT_EQ(platform.presents[i].tick, platform.presents[i - 1].tick + 1) << "present " << i;
+        const bool fast = platform.presents[i - 1].tick >= 31 && platform.presents[i - 1].tick < 271;
+        if (platform.presents[i - 1].tick == 30 || platform.presents[i - 1].tick == 270) continue;  // the switch
+        EXPECT_NEAR(double(interval(i)), double(platform.freq) / (fast ? 240.0 : 60.0), 1.0) << "present " << i;
+    }
+    // 0.5 s at 60, 1 s at 240, the rest at 60.
+    EXPECT_NEAR(double(platform.presents.size()), 30 + 240 + 30, 2.0);
+}
+
 // The last line says how many ticks ran and which of them the screen showed
 // last, newest first, and since when: a frame that was not shown does not count.
 TEST_F(RenderLoopTest, TheStopLineNamesTheLatestFramesShown) {
@@ -937,13 +960,15 @@ TEST_F(RenderLoopSpanTest, EachWindowPresentsItsPartWhenItChanged) {
     replay.configure(spanEngineSettings(config.settings), 96, 48, 96, false, 7);
     const DirtyRect parts[] = {{0, 0, 64, 48}, {64, 8, 96, 40}};
     std::vector<uint64_t> wanted[2];
-    std::vector<DirtyRect> changed[2];
+    std::vector<DirtyRegion> changed[2];
     const uint64_t ticks = platform.presents.back().tick;
     ASSERT_GT(ticks, 60u);
+    DirtyRegion dirty;
     for (uint64_t t = 1; t <= ticks; ++t) {
-        const DirtyRect dirty = replay.runTicks(1);
+        replay.runTicks(1, std::nullopt, &dirty);
         for (int w = 0; w < 2; ++w) {
-            const DirtyRect cut = intersect(dirty, parts[w]);
+            DirtyRegion cut;
+            cut.unite(dirty, parts[w]);
             if (!cut.empty()) wanted[w].push_back(t);
             changed[w].push_back(cut);
         }
@@ -962,7 +987,7 @@ TEST_F(RenderLoopSpanTest, EachWindowPresentsItsPartWhenItChanged) {
             continue;
         }
         presented[w].push_back(p.tick);
-        EXPECT_EQ(p.dirty, changed[w][p.tick - 1]) << "window " << w << " tick " << p.tick;
+        EXPECT_EQ(p.dirty.bands(), changed[w][p.tick - 1].bands()) << "window " << w << " tick " << p.tick;
     }
     for (int w = 0; w < 2; ++w) {
         EXPECT_EQ(fullAt[w], 1u) << "both show the first tick";

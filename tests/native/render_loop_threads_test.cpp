@@ -31,7 +31,7 @@ public:
     explicit CountingPresenter(Observed& observed) : observed_(observed) {}
     bool init(WindowHandle, int32_t, int32_t, bool) override { return true; }
     bool resize(int32_t, int32_t) override { return true; }
-    PresentResult present(const Engine&, const DisplayLayout& layout, const DirtyRect&, bool) override {
+    PresentResult present(const Engine&, const DisplayLayout& layout, const DirtyRegion&, bool) override {
         observed_.logicalWidth.store(layout.logicalWidth);
         observed_.logicalHeight.store(layout.logicalHeight);
         observed_.presents.fetch_add(1);

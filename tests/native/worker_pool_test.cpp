@@ -283,33 +283,28 @@ private:
     std::atomic<bool> abandoned_{false};
 };
 
-// Two callers queue jobs at the same moment while the helpers of a job just
-// finished are still watching for work and the other workers sleep. Every
-// participant of both jobs waits until all of them are inside, so helpers
-// cannot finish one job and then serve the other: a caller that counted on
-// watchers which the other job took waits for the bound, as nobody wakes the
-// sleepers for it.
-TEST(WorkerPool, TwoCallersEachGetTheirHelpersFromWatchersAndSleepers) {
-    constexpr int32_t kHelpers = 4;
-    constexpr int32_t kParticipants = kHelpers + 1;
-    WorkerPool pool(2 * kHelpers + 2);
+// Both callers run kRounds jobs of `helpers` helpers each, the first one
+// warming up `watching` workers before each round; every round must gather.
+void twoCallersGatherEveryRound(int32_t workers, int32_t helpers, int32_t watching) {
+    const int32_t participants = helpers + 1;
+    WorkerPool pool(workers);
     constexpr int kRounds = 200;
     std::vector<std::unique_ptr<Gathering>> rounds;
-    for (int round = 0; round < kRounds; ++round) rounds.push_back(std::make_unique<Gathering>(2 * kParticipants));
+    for (int round = 0; round < kRounds; ++round) rounds.push_back(std::make_unique<Gathering>(2 * participants));
     StartLine start;
     // Returns the first round in which the participants did not all gather, or -1.
     auto callRounds = [&](bool warmsUp) {
         for (int round = 0; round < kRounds; ++round) {
             if (warmsUp) {
-                // Leaves kHelpers workers watching and the others asleep: the
+                // Leaves `watching` workers watching and the others asleep: the
                 // pause outlasts any watch (the result does not depend on it,
                 // only how likely the round is to meet the fault). The helpers
                 // count as watchers once they have left the job, which may be
                 // just after it returned, so the round starts a few
                 // microseconds later, well within their watch.
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                Gathering warmUp(kParticipants);
-                pool.parallelFor(kParticipants, 1, kParticipants, &Gathering::enter, &warmUp);
+                Gathering warmUp(watching + 1);
+                pool.parallelFor(watching + 1, 1, watching + 1, &Gathering::enter, &warmUp);
                 if (!warmUp.complete()) return round;
                 const auto settled = std::chrono::steady_clock::now() + std::chrono::microseconds(10);
                 while (std::chrono::steady_clock::now() < settled) {
@@ -317,7 +312,7 @@ TEST(WorkerPool, TwoCallersEachGetTheirHelpersFromWatchersAndSleepers) {
             }
             if (!start.arriveAndWait()) return -1;
             Gathering& both = *rounds[size_t(round)];
-            pool.parallelFor(kParticipants, 1, kParticipants, &Gathering::enter, &both);
+            pool.parallelFor(participants, 1, participants, &Gathering::enter, &both);
             if (!both.complete()) return round;
         }
         return -1;
@@ -334,6 +329,24 @@ TEST(WorkerPool, TwoCallersEachGetTheirHelpersFromWatchersAndSleepers) {
     EXPECT_EQ(otherFailed, -1) << "the helpers of both jobs did not all gather";
 }
 
+
+// Two callers queue jobs at the same moment while the helpers of a job just
+// finished are still watching for work and the other workers sleep. Every
+// participant of both jobs waits until all of them are inside, so helpers
+// cannot finish one job and then serve the other: a caller that counted on
+// watchers which the other job took waits for the bound, as nobody wakes the
+// sleepers for it. With fewer watchers than both jobs need, one job takes
+// them and the other wakes sleepers; with every worker watching, both jobs
+// count on watchers and the spare ones may take any job's place first.
+TEST(WorkerPool, TwoCallersEachGetTheirHelpersFromWatchersAndSleepers) {
+    constexpr int32_t kHelpers = 4;
+    constexpr int32_t kWorkers = 2 * kHelpers + 2;
+    for (const int32_t watching : {kHelpers, kWorkers}) {
+        SCOPED_TRACE(testing::Message() << watching << " workers watching");
+        twoCallersGatherEveryRound(kWorkers, kHelpers, watching);
+    }
+}
+
 TEST(WorkerPool, StressManyRandomJobs) {
     WorkerPool pool(int32_t(std::clamp(std::thread::hardware_concurrency(), 2u, 8u)) - 1);
     std::mt19937 rng(12345);
@@ -343,6 +356,45 @@ TEST(WorkerPool, StressManyRandomJobs) {
         Coverage items(count);
         pool.parallelFor(count, grain, int32_t(rng() % 10), &Coverage::mark, &items);
         ASSERT_TRUE(items.eachOnce()) << "job " << j << " count " << count << " grain " << grain;
+    }
+}
+
+// Overwrites the stack below the caller, where parallelFor kept its job, so
+// that a sanitizer sees any helper that reads the job after the call returned.
+[[gnu::noinline]] void overwriteDeadStack() {
+    volatile unsigned char frame[4096];
+    for (auto& byte : frame) byte = 0xA5;
+}
+
+// The caller often finishes a small job on its own while watchers are still
+// taking their places in it; such a late helper reads the job on the caller's
+// stack on its way out, so the call must wait for it too.
+TEST(WorkerPool, ReturnsOnlyAfterLateHelpersHaveLeft) {
+    WorkerPool pool(int32_t(std::clamp(std::thread::hardware_concurrency(), 4u, 16u)) - 1);
+    const int32_t everyone = pool.workerCount() + 1;
+    for (int round = 0; round < 20000; ++round) {
+        Coverage items(everyone);
+        pool.parallelFor(everyone, 1, everyone, &Coverage::mark, &items);
+        ASSERT_TRUE(items.eachOnce()) << "round " << round;
+        overwriteDeadStack();
+    }
+}
+
+// A job wider than the workers watching gets its first helpers from the
+// watchers and the rest by wake-ups: every helper it asked for must arrive.
+TEST(WorkerPool, WatchersAndWokenWorkersTogetherMakeUpAJob) {
+    constexpr int32_t kWorkers = 9;
+    WorkerPool pool(kWorkers);
+    for (const int32_t watching : {1, 4, 8}) {
+        for (int round = 0; round < 20; ++round) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));  // every worker asleep
+            Gathering warmUp(watching + 1);
+            pool.parallelFor(watching + 1, 1, watching + 1, &Gathering::enter, &warmUp);
+            ASSERT_TRUE(warmUp.complete());
+            Gathering all(kWorkers + 1);
+            pool.parallelFor(kWorkers + 1, 1, kWorkers + 1, &Gathering::enter, &all);
+            ASSERT_TRUE(all.complete()) << watching << " watching, round " << round;
+        }
     }
 }
 

@@ -7,7 +7,7 @@
 // batch it presents once, at the end, with an empty rectangle (the first frame
 // after init must be full anyway); with batch=N after every N ticks with their
 // rectangle; overhang widens the last batch's rectangle past every edge of the
-// framebuffer, as a caller's rectangle may be. recolour then reconfigures with other background and wasp colours,
+// framebuffer's right and bottom edges, as a region of a larger image may. recolour then reconfigures with other background and wasp colours,
 // runs the same ticks and presents an empty rectangle; resize changes the
 // window and the engine, runs one tick and presents its rectangle. view makes
 // the engine a WORLDW x WORLDH world (as one swarm across monitors does) and
@@ -42,7 +42,7 @@ std::optional<DisplayLayout> view;
 
 const DisplayLayout& shownLayout(const Engine& engine) { return view ? *view : engine.layout(); }
 
-bool presentOk(Presenter& presenter, const Engine& engine, const DirtyRect& dirty) {
+bool presentOk(Presenter& presenter, const Engine& engine, const DirtyRegion& dirty) {
     const PresentResult result = presenter.present(engine, shownLayout(engine), dirty, false);
     if (result == PresentResult::Ok) return true;
     std::fprintf(stderr, "present returned %d\n", int(result));
@@ -114,9 +114,12 @@ int run(int argc, wchar_t** argv) {
         }
         for (int32_t done = 0; done < ticks; done += options.batch) {
             const int32_t count = std::min(options.batch, ticks - done);
-            DirtyRect dirty = engine.runTicks(count);
-            if (options.overhang && done + count == ticks && !dirty.empty())
-                dirty = {dirty.x0 - width, dirty.y0 - height, dirty.x1 + width, dirty.y1 + height};
+            DirtyRegion dirty = test::ticksRegion(engine, count);
+            if (options.overhang && done + count == ticks && !dirty.empty()) {
+                const DirtyRect& b = dirty.bounds();
+                dirty = DirtyRegion(dirty.width() + width, dirty.height() + height);
+                dirty.add({b.x0, b.y0, b.x1 + width, b.y1 + height});
+            }
             if (!presentOk(*presenter, engine, dirty)) return false;
         }
         return true;
@@ -134,7 +137,7 @@ int run(int argc, wchar_t** argv) {
         test::pumpMessages();
         engine.resize(options.resizeWidth, options.resizeHeight, options.dpi);
         if (!presenter->resize(options.resizeWidth, options.resizeHeight) ||
-            !presentOk(*presenter, engine, engine.runTicks(1)))
+            !presentOk(*presenter, engine, test::ticksRegion(engine, 1)))
             return 1;
     }
 

@@ -144,6 +144,11 @@ capture_settings=PixelScale=2 picture_case dpi-144 - 1000 700 300 batch=2 dpi=14
 capture_world=1 picture_case view-cut-2 "$crossing" 300 200 400 view=201,51,2,400,300
 capture_world=1 picture_case view-cut-2-rects "$crossing" 300 200 400 view=201,51,2,400,300 batch=2
 capture_world=1 picture_case view-cut-3-rects "$crossing" 499 400 400 view=301,4,3,300,200 batch=3
+# A few bees still spread from their start: each frame's region is bands far
+# apart, every one of which must reach the screen, in a window and in a view.
+sparse='Bees=5 Trail=3 BeeVelocity=30 BeeAcceleration=12'
+picture_case sparse-bands    "PixelScale=2 $sparse"     1000 700   40     batch=1
+capture_world=1 picture_case view-sparse-bands "$sparse" 499 400 40 view=301,4,3,300,200 batch=1
 # A palette change with an empty rectangle repaints everything.
 custom='PixelScale=2 ColorPreset=3 CustomPalette=#FF8800;#0088FF;#88FF00'
 capture_settings="$custom BackgroundColor=0x203040 WaspColor=0xFF0080" \

@@ -61,4 +61,16 @@ void configureDefault(Engine& engine, int32_t width, int32_t height, int32_t tic
     engine.runTicks(ticks);
 }
 
+DirtyRegion regionOf(const Engine& engine, const DirtyRect& rect) {
+    DirtyRegion region(engine.framebuffer().width(), engine.framebuffer().height());
+    region.add(rect);
+    return region;
+}
+
+DirtyRegion ticksRegion(Engine& engine, int32_t n) {
+    DirtyRegion region;
+    engine.runTicks(n, std::nullopt, &region);
+    return region;
+}
+
 }  // namespace quillmoor::test

@@ -30,4 +30,9 @@ void pumpMessages();
 // An engine of the default settings (96 DPI, seed 19920801) after `ticks` ticks.
 void configureDefault(Engine& engine, int32_t width, int32_t height, int32_t ticks);
 
+// The rectangle as a region of the engine's framebuffer, clipped to it.
+DirtyRegion regionOf(const Engine& engine, const DirtyRect& rect);
+// Runs n ticks; what they changed.
+DirtyRegion ticksRegion(Engine& engine, int32_t n);
+
 }  // namespace quillmoor::test

@@ -55,9 +55,9 @@ TEST_P(PresenterTest, ZeroByZeroClientWorks) {
     auto& presenter = shown.presenter;
     auto& engine = shown.engine;
     EXPECT_EQ(presenter->present(engine, engine.layout(), {}, true), PresentResult::Ok);
-    EXPECT_EQ(presenter->present(engine, engine.layout(), engine.runTicks(3), false), PresentResult::Ok);
+    EXPECT_EQ(presenter->present(engine, engine.layout(), test::ticksRegion(engine, 3), false), PresentResult::Ok);
     ASSERT_TRUE(presenter->resize(0, 0));
-    EXPECT_EQ(presenter->present(engine, engine.layout(), {0, 0, 1, 1}, false), PresentResult::Ok);
+    EXPECT_EQ(presenter->present(engine, engine.layout(), test::regionOf(engine, {0, 0, 1, 1}), false), PresentResult::Ok);
 }
 
 TEST_P(PresenterTest, AnyRectangleIsClipped) {
@@ -69,8 +69,14 @@ TEST_P(PresenterTest, AnyRectangleIsClipped) {
         {-50, -50, 400, 400}, {299, 199, 300, 200}, {300, 0, 310, 10}, {-10, -10, 0, 0},  {50, 50, 10, 10},
         {0, 0, 0, 0},         {INT_MIN, INT_MIN, INT_MAX, INT_MAX},    {INT_MAX - 1, 0, INT_MAX, 5},
     };
-    for (const DirtyRect& r : rects)
-        EXPECT_EQ(presenter->present(engine, engine.layout(), r, false), PresentResult::Ok) << r.x0 << "," << r.y0 << "," << r.x1 << "," << r.y1;
+    for (const DirtyRect& r : rects) {
+        // The region clips to its image; a region of a larger image than the
+        // framebuffer reaches past its right and bottom edges.
+        DirtyRegion larger(3 * 300, 3 * 200);
+        larger.add(r);
+        EXPECT_EQ(presenter->present(engine, engine.layout(), test::regionOf(engine, r), false), PresentResult::Ok) << r.x0 << "," << r.y0 << "," << r.x1 << "," << r.y1;
+        EXPECT_EQ(presenter->present(engine, engine.layout(), larger, false), PresentResult::Ok) << r.x0 << "," << r.y0 << "," << r.x1 << "," << r.y1;
+    }
 }
 
 TEST_P(PresenterTest, HandlesThatAreNotWindowsFailInit) {
@@ -80,7 +86,7 @@ TEST_P(PresenterTest, HandlesThatAreNotWindowsFailInit) {
     for (HWND handle : {HWND(nullptr), HWND(uintptr_t(0x12345678)), gone}) {
         auto presenter = make();
         EXPECT_FALSE(presenter->init(handle, 64, 64, false)) << handle;
-        EXPECT_EQ(presenter->present(engine, engine.layout(), {0, 0, 64, 64}, true), PresentResult::Failed);
+        EXPECT_EQ(presenter->present(engine, engine.layout(), test::regionOf(engine, {0, 0, 64, 64}), true), PresentResult::Failed);
         EXPECT_FALSE(presenter->waitForVBlank());
     }
     auto unused = make();  // a presenter that never saw init
@@ -128,7 +134,7 @@ TEST(GdiPresenterTest, GoneWindowIsOccluded) {
     auto& engine = shown.engine;
     EXPECT_EQ(presenter->present(engine, engine.layout(), {}, true), PresentResult::Ok);
     shown.window.destroy();
-    EXPECT_EQ(presenter->present(engine, engine.layout(), engine.runTicks(1), false), PresentResult::Occluded);
+    EXPECT_EQ(presenter->present(engine, engine.layout(), test::ticksRegion(engine, 1), false), PresentResult::Occluded);
     EXPECT_EQ(presenter->present(engine, engine.layout(), {}, false), PresentResult::Occluded) << "the next frame is full";
     EXPECT_STREQ(presenter->name(), L"GDI");
     EXPECT_EQ(presenter->gpuMilliseconds(), -1.0);
@@ -144,12 +150,12 @@ TEST(D3D11PresenterTest, GpuTimeAfterThreeFrames) {
     auto& engine = shown.engine;
     EXPECT_STREQ(presenter->name(), L"Direct3D 11");
     for (int frame = 1; frame <= 3; ++frame) {
-        ASSERT_EQ(presenter->present(engine, engine.layout(), engine.runTicks(1), false), PresentResult::Ok);
+        ASSERT_EQ(presenter->present(engine, engine.layout(), test::ticksRegion(engine, 1), false), PresentResult::Ok);
         EXPECT_EQ(presenter->gpuMilliseconds(), -1.0) << "frame " << frame;
     }
     // Read without waiting, so a slow renderer may take a few more frames.
     for (int frame = 4; frame <= 200 && presenter->gpuMilliseconds() < 0.0; ++frame) {
-        ASSERT_EQ(presenter->present(engine, engine.layout(), engine.runTicks(1), false), PresentResult::Ok);
+        ASSERT_EQ(presenter->present(engine, engine.layout(), test::ticksRegion(engine, 1), false), PresentResult::Ok);
         test::pumpMessages();
     }
     EXPECT_GE(presenter->gpuMilliseconds(), 0.0);
@@ -275,7 +281,7 @@ void expectFlatCycles(const wchar_t* backend, int32_t cycles, int64_t slackBytes
         auto presenter = test::createPresenter(backend);
         ASSERT_TRUE(presenter->init(window.get(), 320, 240, false));
         ASSERT_EQ(presenter->present(engine, engine.layout(), {}, true), PresentResult::Ok);
-        ASSERT_EQ(presenter->present(engine, engine.layout(), engine.runTicks(1), false), PresentResult::Ok);
+        ASSERT_EQ(presenter->present(engine, engine.layout(), test::ticksRegion(engine, 1), false), PresentResult::Ok);
     };
     auto run = [&](int32_t count) {
         for (int32_t i = 0; i < count; ++i) {
