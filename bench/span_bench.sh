@@ -22,7 +22,8 @@ echo "then at 60 ticks/s again. Ticks/s: at 1000 without VSync, what the render 
 echo "surface). CPU: the process at 60 ticks/s, in % of one logical processor, measured for 3 s after 0.5 s at that"
 echo "rate: \"closed in\" after the 400 ticks, as a saver runs for minutes and hours; \"first seconds\" from the start"
 echo "(ticks 30 to 210), while the bees still close in from their random start over the whole world. Bees as set:"
-echo "mode 0 runs that many on each monitor. Load average while it ran: $load ($(nproc) logical processors)."
+echo "mode 0 runs that many on each monitor. The process times advance in 10 ms steps under Wine: a CPU figure"
+echo "moves by 0.33 in 3 s. Load average while it ran: $load ($(nproc) logical processors)."
 echo
 echo "(target: closed in, mode 3 at three monitors at most 1.3 x the CPU of one monitor alone at the same bee count,"
 echo "and never more than mode 0)"

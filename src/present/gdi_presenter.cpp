@@ -135,6 +135,7 @@ private:
     int64_t paletteVersion_ = 0;
     bool needsFull_ = true;
     DisplayLayout layout_{0, 0, 0, 0, 1, 0, 0, false};
+    std::vector<BlitRect> blits_;  // a frame's copies, kept for their capacity
 };
 
 bool GdiPresenter::allocate(const BitmapMargins& margins) {
@@ -206,7 +207,8 @@ PresentResult GdiPresenter::present(const Engine& engine, const DisplayLayout& w
 
     const Framebuffer& fb = engine.framebuffer();
     GdiFlush();  // no GDI call may still be reading the bits we are about to write
-    std::vector<BlitRect> blits;
+    std::vector<BlitRect>& blits = blits_;
+    blits.clear();
     if (full) {
         const GdiSpan s = gdiSpan({}, true, fb.width(), fb.height(), layout, dibWidth_, dibHeight_);
         const int32_t scale = std::max(layout.scale, 1);
@@ -225,7 +227,7 @@ PresentResult GdiPresenter::present(const Engine& engine, const DisplayLayout& w
             blits.push_back({s.blitX, s.blitY, s.blitWidth, s.blitHeight});
         }
         if (blits.empty()) return PresentResult::Ok;
-        blits = groupBlits(blits, pixelsPerBlit);
+        groupBlits(blits, pixelsPerBlit);
     }
     finishExpansion();  // the rows reach the bitmap before the blit reads it
 

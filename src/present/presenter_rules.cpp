@@ -76,13 +76,14 @@ GdiSpan gdiSpan(const DirtyRect& dirty, bool full, int32_t framebufferWidth, int
     return result;
 }
 
-std::vector<BlitRect> groupBlits(const std::vector<BlitRect>& bands, int64_t pixelsPerCall) {
+void groupBlits(std::vector<BlitRect>& blits, int64_t pixelsPerCall) {
     auto area = [](const BlitRect& r) { return int64_t(r.width) * r.height; };
-    std::vector<BlitRect> groups;
+    size_t groups = 0;  // blits[0 .. groups - 1] are the groups so far
     int64_t needed = 0;  // the pixels the bands of the last group need
-    for (const BlitRect& band : bands) {
-        if (!groups.empty()) {
-            BlitRect& last = groups.back();
+    for (size_t i = 0; i < blits.size(); ++i) {
+        const BlitRect band = blits[i];
+        if (groups > 0) {
+            BlitRect& last = blits[groups - 1];
             const int32_t x0 = std::min(last.x, band.x), y0 = std::min(last.y, band.y);
             const BlitRect box{x0, y0, std::max(last.x + last.width, band.x + band.width) - x0,
                                std::max(last.y + last.height, band.y + band.height) - y0};
@@ -92,10 +93,10 @@ std::vector<BlitRect> groupBlits(const std::vector<BlitRect>& bands, int64_t pix
                 continue;
             }
         }
-        groups.push_back(band);
+        blits[groups++] = band;
         needed = area(band);
     }
-    return groups;
+    blits.resize(groups);
 }
 
 PresentResult presentResultOf(uint32_t hresult) {

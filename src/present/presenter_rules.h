@@ -75,7 +75,8 @@ struct BlitRect {
 // with a positive size): a band joins the copy before it while the box
 // around both copies no more than pixelsPerCall pixels that neither needs,
 // since one call more costs about as much as copying that many pixels.
-std::vector<BlitRect> groupBlits(const std::vector<BlitRect>& bands, int64_t pixelsPerCall);
+// Groups in place, so that a frame allocates nothing.
+void groupBlits(std::vector<BlitRect>& blits, int64_t pixelsPerCall);
 
 // What the caller does after a Present result (an HRESULT's bits).
 PresentResult presentResultOf(uint32_t hresult);

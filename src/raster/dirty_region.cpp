@@ -75,7 +75,9 @@ void addTick(DirtyRegion& region, const SegmentView& s, const DirtyRect& rect) {
     struct Box {
         int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
     };
-    std::vector<Box> boxes(region.bands().size());
+    // Kept for its capacity: a tick allocates nothing.
+    thread_local std::vector<Box> boxes;
+    boxes.assign(region.bands().size(), Box{});
     const int32_t right = region.width() - 1, bottom = region.height() - 1;
     auto segment = [&](int32_t ax, int32_t ay, int32_t bx, int32_t by) {
         const int32_t x0 = std::max(std::min(ax, bx), 0), x1 = std::min(std::max(ax, bx), right);

@@ -204,7 +204,9 @@ TEST(GroupBlits, NeighboursJoinWhileTheBoxWastesLittle) {
     };
     for (const GroupCase& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(groupBlits(c.bands, c.pixelsPerCall), c.groups);
+        std::vector<BlitRect> blits = c.bands;
+        groupBlits(blits, c.pixelsPerCall);
+        EXPECT_EQ(blits, c.groups);
     }
 }
 

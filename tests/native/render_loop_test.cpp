@@ -844,9 +844,10 @@ TEST_F(RenderLoopTest, ANewTickRatePacesTheRunningSwarm) {
     ASSERT_GT(platform.presents.size(), 300u);
     auto interval = [&](size_t i) { return platform.presents[i].time - platform.presents[i - 1].time; };
     for (size_t i = 1; i < platform.presents.size(); ++i) {
-        EXPECT_EQ(platform.presents[i].tick, platform.presents[i - 1].tick + 1) << "present " << i;
-        const bool fast = platform.presents[i - 1].tick >= 31 && platform.presents[i - 1].tick < 271;
-        if (platform.presents[i - 1].tick == 30 || platform.presents[i - 1].tick == 270) continue;  // the switch
+        const uint64_t before = platform.presents[i - 1].tick;
+        EXPECT_EQ(platform.presents[i].tick, before + 1) << "present " << i;
+        if (before == 30 || before == 270) continue;  // the frame of the switch
+        const bool fast = before > 30 && before < 270;
         EXPECT_NEAR(double(interval(i)), double(platform.freq) / (fast ? 240.0 : 60.0), 1.0) << "present " << i;
     }
     // 0.5 s at 60, 1 s at 240, the rest at 60.
