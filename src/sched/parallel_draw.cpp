@@ -37,13 +37,17 @@ constexpr int32_t kMapStrideStep = 512;
 // let 10 000 bees make more than two chunks per thread without a loss.
 constexpr int64_t kChunksPerThread = 4;
 constexpr int64_t kMinBeeChunk = 256;
+// A chunk of a million bees' pass on 15 threads would be 16 666 bees, half a
+// millisecond, which the last one to finish makes the others wait for:
+// chunks of at most 8192 made that tick a tenth faster.
+constexpr int64_t kMaxBeeChunk = 8192;
 // Chunks of rows per thread in the merge.
 constexpr int64_t kRowChunksPerThread = 4;
 
 enum PhaseIndex { boundsPhase, decidePhase, paintPhase, mergePhase, phaseCount };
 
 // What the caller does once the fork is over.
-enum class Afterwards { nothing, growScratch, drawShared };
+enum class Afterwards { nothing, growScratch, drawShared, drawOnFewer };
 
 struct ParallelDrawing {
     Framebuffer* framebuffer;
@@ -118,8 +122,8 @@ struct ParallelDrawing {
         // A swarm spread wide (drifting bees) leaves room for fewer maps than
         // participants; it is drawn straight into the framebuffer, where so
         // spread a swarm gives the participants few pixels in common.
-        if (!state->xorDraw && maps < threads) {
-            afterwards = Afterwards::drawShared;
+        if (maps < threads) {
+            afterwards = state->xorDraw ? Afterwards::drawOnFewer : Afterwards::drawShared;
             return;
         }
         if (scratch->mapBytes < size_t(maps) * mapSize || scratch->offsets.stride() != mapStride) {
@@ -129,7 +133,6 @@ struct ParallelDrawing {
         std::fill_n(scratch->mapUsed.begin(), maps, uint8_t(0));
         drawInTickOrder(framebufferTarget(), *segments, *state, {[](void*) {}, [](void*) {}, nullptr});
         phases[paintPhase].chunks = erasePassChunks + int64_t(waspInMap) + drawPassChunks;
-        phases[paintPhase].participants = int32_t(maps);
         rowsPerChunk = std::max<int64_t>(1, rows() / (kRowChunksPerThread * threads));
         phases[mergePhase].chunks = (rows() + rowsPerChunk - 1) / rowsPerChunk;
     }
@@ -241,14 +244,15 @@ DirtyRect drawInPhases(WorkerPool& pool, int32_t threads, const BoundsChunks& fi
                        Framebuffer& framebuffer, const SegmentView& segments, const DrawState& state,
                        ParallelDrawScratch& scratch, double& firstDone) {
     threads = std::max(threads, 1);
-    const int64_t beeChunk = std::max<int64_t>(kMinBeeChunk, segments.count / (kChunksPerThread * threads));
+    const int64_t beeChunk =
+        std::clamp<int64_t>(segments.count / (kChunksPerThread * threads), kMinBeeChunk, kMaxBeeChunk);
     const int64_t passChunks = (segments.count + beeChunk - 1) / beeChunk;
     ParallelDrawing job{&framebuffer, &segments, &state, &scratch, threads, first, knownBounds, beeChunk,
                         erasesBees(segments, state) ? passChunks : 0, !state.xswarmOrder && !state.xorDraw, passChunks, {}};
     job.phases[boundsPhase] = {&ParallelDrawing::findBounds, knownBounds ? 0 : first.chunks, first.participants};
     job.phases[decidePhase] = {&ParallelDrawing::decide, 1};
-    job.phases[paintPhase] = {&ParallelDrawing::paint, 0};
-    job.phases[mergePhase] = {&ParallelDrawing::merge, 0};
+    job.phases[paintPhase] = {&ParallelDrawing::paint, 0, threads};
+    job.phases[mergePhase] = {&ParallelDrawing::merge, 0, threads};
     if (scratch.mapUsed.size() < size_t(threads)) scratch.mapUsed.resize(size_t(threads));
     runPhases(pool, std::max(threads, knownBounds ? 1 : first.participants), job.phases, &job);
     firstDone = job.firstDone;
@@ -259,6 +263,12 @@ DirtyRect drawInPhases(WorkerPool& pool, int32_t threads, const BoundsChunks& fi
         case Afterwards::drawShared:
             drawSharedPasses(pool, threads, job);
             break;
+        case Afterwards::drawOnFewer: {
+            // XOR-ing threads cannot share the framebuffer: as many as there are maps.
+            double unused = 0.0;
+            drawInPhases(pool, int32_t(job.maps), {}, &job.beeBounds, framebuffer, segments, state, scratch, unused);
+            break;
+        }
         case Afterwards::growScratch: {
             const size_t bytes = size_t(job.maps) * size_t(job.rows()) * size_t(job.mapStride);
             if (scratch.mapBytes < bytes) {

@@ -46,17 +46,24 @@ struct PhaseRun {
     }
 
     void participate(int32_t participant) {
-        for (size_t p = 0; p < phases.size(); ++p) {
+        // Past the last phase that wants it, a participant has nothing to
+        // wait for: it leaves, and its core goes to those still working.
+        size_t end = 0;
+        for (size_t p = 0; p < phases.size(); ++p)
+            if (participant < std::max(phases[p].participants, 1)) end = p + 1;
+        for (size_t p = 0; p < end; ++p) {
             const Phase& phase = phases[p];
             PhaseCounters& c = counters[p];
             const int64_t chunks = phase.chunks;
-            if (participant < phase.participants) {
+            if (participant < std::max(phase.participants, 1)) {
                 for (int64_t chunk = c.next.fetch_add(1); chunk < chunks; chunk = c.next.fetch_add(1)) {
                     phase.run(context, chunk, participant);
                     if (c.done.fetch_add(1) + 1 == chunks && c.sleepers.load()) platform::wakeAllOnAddress(c.done);
                 }
             }
-            waitForEnd(c, chunks);
+            // All chunks of the last phase are taken, and the fork's join
+            // waits for those still running.
+            if (p + 1 < end) waitForEnd(c, chunks);
         }
     }
 

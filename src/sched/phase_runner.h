@@ -18,8 +18,9 @@ struct Phase {
     // is the same for all chunks a thread takes in one run. Must not throw.
     void (*run)(void* context, int64_t chunk, int32_t participant) = nullptr;
     int64_t chunks = 0;
-    // Only participants below this index take the phase's chunks; the
-    // others wait for its end.
+    // Only participants below this index (at least 1) take the phase's
+    // chunks; the others wait for its end, or leave once no later phase
+    // wants them. Fixed before runPhases, unlike the chunk count.
     int32_t participants = std::numeric_limits<int32_t>::max();
 };
 

@@ -289,18 +289,21 @@ ThreadPlan Scheduler::planThreads(const SwarmConfig& world, int32_t framebufferW
             const int32_t c = timing.threads;
             const int32_t drawingThreads = std::min(std::max(1, framebuffer.height() / 16), c);
             // Stepped and drawn as the engine's tick does it: a parallel
-            // step finds the bounds, which a parallel drawing takes.
+            // drawing in the step's fork, else a parallel step finding the
+            // bounds for the dirty rectangle.
             const double t0 = platform::nowMicroseconds();
-            SegmentBounds bounds;
-            if (c > 1)
-                bounds = stepSwarmFindingBounds(swarm, kernel, *pool_, c, std::nullopt, chunkBounds);
-            else
-                stepSwarm(swarm, kernel, pool_, c);
-            const double t1 = platform::nowMicroseconds();
-            if (drawingThreads > 1)
-                drawTickParallel(*pool_, drawingThreads, framebuffer, swarm.segments(), state, drawScratch, &bounds);
-            else
+            double t1 = t0;
+            if (drawingThreads > 1) {
+                stepAndDrawParallel(swarm, kernel, *pool_, c, drawingThreads, std::nullopt, framebuffer, state,
+                                    drawScratch, chunkBounds, t1);
+            } else {
+                if (c > 1)
+                    stepSwarmFindingBounds(swarm, kernel, *pool_, c, std::nullopt, chunkBounds);
+                else
+                    stepSwarm(swarm, kernel, pool_, c);
+                t1 = platform::nowMicroseconds();
                 drawTick(framebuffer, swarm.segments(), state, 0, framebuffer.height());
+            }
             const double t2 = platform::nowMicroseconds();
             swarm.finishTick();
             timing.spent += t2 - t0;

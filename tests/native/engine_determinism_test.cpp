@@ -192,6 +192,10 @@ TEST(ParallelTick, IdenticalForEveryThreadCount) {
         {"5000 bees, trail 8", config(0, 5000, 8, 500, 400), 16, everyCount},
         {"xswarm order, trail 8", config(1, 5000, 8, 500, 400), 16, everyCount},
         {"200000 bees", config(0, 200000, 1, 1152, 900), 4, {2, 7, 16, all}},
+        // The benchmark's world: a swarm that has not closed in yet spans the
+        // frame, wider than the maps' memory allows a map per thread.
+        {"10000 bees, 5120 x 1440", config(1, 10000, 3, 5120, 1440), 6, {3, 15, all}},
+        {"a million bees", config(0, 1000000, 1, 5120, 1440), 3, {all}},
     };
     SwarmConfig drift = config(2, 3000, 1, 500, 400);
     drift.driftEvery = 4, drift.driftPercent = 50, drift.driftTicks = 6;

@@ -80,6 +80,7 @@ TEST(PhaseRunner, PhasesRunInOrderEachChunkOnceWhateverTheParticipants) {
         {"a phase decides the next one's count", 5, 6, {{50}, {1}, {0}, {20}}, 1, 123},
         {"a phase decides to skip the next", 5, 6, {{50}, {1}, {99}, {20}}, 1, 0},
         {"phases for fewer participants", 7, 8, {{200, 2}, {1, 1}, {200, 5}, {100}}},
+        {"the last phases for fewer participants", 7, 8, {{200}, {100, 3}, {1, 1}, {50, 2}}},
     };
     for (const Case& c : cases) {
         WorkerPool pool(c.workers);
