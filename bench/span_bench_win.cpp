@@ -33,7 +33,11 @@ namespace {
 constexpr int width = 1920, height = 1080;
 constexpr int rounds = 3;
 constexpr auto settle = 500ms;
-constexpr auto measured = 3s;
+// The first seconds last only so long; the closed-in state is measured three
+// times longer, since Wine's process times advance in 10 ms steps and a
+// small swarm's CPU is a few of those steps a second.
+constexpr auto firstSecondsMeasured = 3s;
+constexpr auto closedInMeasured = 9s;
 // The engine benchmark and the CPU report warm their swarms up as long.
 constexpr uint64_t closedInTicks = 400;
 constexpr auto unpacedAtLeast = 1s;
@@ -87,7 +91,7 @@ std::vector<uint64_t> ticksRun(const Surfaces& surfaces) {
 }
 
 // The process CPU over the measured time, after the surfaces settled at their rate.
-double pacedCpu() {
+double pacedCpu(std::chrono::milliseconds measured) {
     test::pumpFor(settle);
     const double cpu0 = processCpu(), t0 = nowSeconds();
     test::pumpFor(measured);
@@ -122,10 +126,10 @@ Figures measure(const Case& c, const std::vector<HWND>& windows, Settings settin
     f.ok = test::pumpUntil(
         [&] { return std::all_of(surfaces.begin(), surfaces.end(), [](auto& s) { return s->framesPresented() > 0; }); },
         30s);
-    f.cpuFirstSeconds = pacedCpu();
+    f.cpuFirstSeconds = pacedCpu(firstSecondsMeasured);
     f.ticksPerSecond = unpacedTicksPerSecond(surfaces, f.ok);
     for (auto& s : surfaces) s->setTickRate(60);
-    f.cpuClosedIn = pacedCpu();
+    f.cpuClosedIn = pacedCpu(closedInMeasured);
     for (auto& s : surfaces) f.ok = f.ok && !s->failed();
     surfaces.clear();  // each joins its render thread
     return f;
