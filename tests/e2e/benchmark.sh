@@ -15,7 +15,7 @@ trap 'rm -rf "$work"; e2e_cleanup' EXIT
 pids=()
 start() {
     local out="$1"; shift
-    timeout 600 wine "$SCR" /benchmark /quick "$@" "/out:$(winepath -w "$out" 2>/dev/null)" >/dev/null 2>&1 &
+    timeout 600 wine "$SCR" /benchmark /quick "$@" "/out:$(winpath "$out")" >/dev/null 2>&1 &
     pids+=($!)
 }
 await() {

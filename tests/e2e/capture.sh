@@ -13,7 +13,6 @@ trap 'rm -rf "$out"; e2e_cleanup' EXIT
 
 no_settings() { reg_replace "$main_key"; }
 
-winpath() { local p="${1//\//\\}"; echo "Z:$p"; }
 # capture FILE ARGS...: runs the capture into FILE; the exit code is the program's.
 capture() { local f="$1"; shift; timeout 120 wine "$SCR" "/capture:$(winpath "$f")" "$@" >/dev/null 2>&1; }
 

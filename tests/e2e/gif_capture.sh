@@ -10,7 +10,6 @@ main_key='HKCU\Software\Quillmoor'
 out=$(mktemp -d)
 trap 'rm -rf "$out"; e2e_cleanup' EXIT
 
-winpath() { local p="${1//\//\\}"; echo "Z:$p"; }
 # capture FILE ARGS...: runs the capture into FILE; the exit code is the program's.
 capture() { local f="$1"; shift; timeout 120 wine "$SCR" "/capture:$(winpath "$f")" "$@" >/dev/null 2>&1; }
 pixels() { convert "$1" -depth 8 rgb:- 2>/dev/null | sha256sum | cut -d' ' -f1; }

@@ -15,6 +15,10 @@ qm_prefix_up() { qm_prefix_up_once "$@" || { echo "FAIL: no Wine prefix (wineboo
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
+# winpath PATH: the Windows name of a Unix path on Wine's Z: drive. Worked out
+# here rather than by winepath, which under load once printed start.exe's
+# error text in place of the path.
+winpath() { local p; p=$(realpath -ms -- "$1"); echo "Z:${p//\//\\}"; }
 finish() { [ "$failures" -eq 0 ] && echo "all passed" || echo "$failures failed"; exit $((failures > 0)); }
 
 e2e_cleanup() { qm_prefix_down; qm_display_down; }

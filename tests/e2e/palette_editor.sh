@@ -118,7 +118,7 @@ check_value "the background colour is saved" "$main_key" BackgroundColor 0xa141e
 check_value "the wasp colour is saved" "$main_key" WaspColor 0xc86432
 cancel "Cancel after Apply"
 # The edited colours are what the swarm is drawn with.
-timeout 60 wine "$SCR" "/capture:$(winepath -w "$work/edited.png")" /ticks:30 /size:320x200 >/dev/null 2>&1
+timeout 60 wine "$SCR" "/capture:$(winpath "$work/edited.png")" /ticks:30 /size:320x200 >/dev/null 2>&1
 histogram=$(convert "$work/edited.png" -format %c histogram:info: 2>/dev/null)
 grep -q '#0A141E' <<<"$histogram" && grep -q '#C86432' <<<"$histogram" &&
     [ "$(convert "$work/edited.png" -format '%[hex:p{0,0}]' info: | cut -c 1-6)" = 0A141E ] &&

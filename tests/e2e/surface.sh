@@ -27,7 +27,7 @@ key='HKCU\Software\Quillmoor'
 reg_replace "$key" TickRateHz=1 RandomSeed=0
 w=320 h=240
 for k in 1 2 3 4 5 6; do
-    timeout 60 wine "$SCR" "/capture:$(winepath -w "$work/ticks-$k.png")" "/ticks:$k" "/size:${w}x$h" </dev/null >/dev/null 2>&1
+    timeout 60 wine "$SCR" "/capture:$(winpath "$work/ticks-$k.png")" "/ticks:$k" "/size:${w}x$h" </dev/null >/dev/null 2>&1
 done
 
 # differing A B: the number of pixels whose colours differ.
@@ -41,7 +41,7 @@ for backend in 2 1; do
     reg_set "$key" Backend=$backend
     capture="$work/surface-$backend.png"
     : >"$work/probe-$backend"
-    timeout 60 wine "$bin/quillmoor_surface_probe.exe" "$(winepath -w "$capture")" $w $h </dev/null >"$work/probe-$backend" 2>&1 &
+    timeout 60 wine "$bin/quillmoor_surface_probe.exe" "$(winpath "$capture")" $w $h </dev/null >"$work/probe-$backend" 2>&1 &
     probe=$!
     for _ in $(seq 300); do grep -q '^ready' "$work/probe-$backend" && break; sleep 0.1; done
     import -window root -crop "${w}x$h+0+0" +repage "$work/screen-$backend.png"
@@ -66,7 +66,7 @@ reg_set "$key" Backend=1
 log="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/Quillmoor/diagnostic.log"
 rm -f "$log"
 QUILLMOOR_LOG=1 WINEDLLOVERRIDES="$WINEDLLOVERRIDES;d3d11=d" timeout 60 wine "$bin/quillmoor_surface_probe.exe" \
-    "$(winepath -w "$work/fallback.png")" $w $h </dev/null >"$work/probe-fallback" 2>&1
+    "$(winpath "$work/fallback.png")" $w $h </dev/null >"$work/probe-fallback" 2>&1
 if grep -q '^ready GDI' "$work/probe-fallback" &&
     grep -q 'surface 0: Direct3D 11 unavailable, falling back to GDI' "$log" 2>/dev/null; then
     pass "without Direct3D 11: GDI, and the fallback is logged"

@@ -188,7 +188,6 @@ expect_exit "Esc after a failed capture"
 rm -f "$pictures"
 
 # -- F12's picture: the client area on screen, and /capture of the same settings at some tick count
-winpath() { local p="${1//\//\\}"; echo "Z:$p"; }
 log_seconds() {  # PATTERN: the log time of the last line matching it, in seconds of the day
     log_text | grep -- "$1" | tail -1 | awk '{ split($2, t, ":"); printf "%.3f\n", t[1] * 3600 + t[2] * 60 + t[3] }'
 }
