@@ -1,7 +1,6 @@
 #include "raster/line.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
 #include <cstdlib>
 #include <utility>
@@ -41,12 +40,6 @@ template <Plot Mode>
 inline void plot(uint8_t* p, uint8_t colour) {
     if constexpr (Mode == Plot::Xor) {
         *p ^= colour;
-    } else if constexpr (Mode == Plot::Shared) {
-        // A pixel that holds the colour already is only read, so that the
-        // cores drawing near each other share its cache line instead of
-        // taking it from each other.
-        std::atomic_ref<uint8_t> pixel(*p);
-        if (pixel.load(std::memory_order_relaxed) != colour) pixel.store(colour, std::memory_order_relaxed);
     } else {
         *p = colour;
     }
@@ -226,23 +219,36 @@ void drawLine(const LineTarget& target, int32_t x1, int32_t y1, int32_t x2, int3
 
 namespace {
 
-template <Plot Mode>
-void drawLinesIn(const LineTarget& t, const SegmentRows& r, int64_t first, int64_t end, int32_t dx, int32_t dy,
+// index(k) is the k-th segment drawn.
+template <Plot Mode, typename Index>
+void drawLinesIn(const LineTarget& t, const SegmentRows& r, int64_t count, Index index, int32_t dx, int32_t dy,
                  uint8_t colour) {
-    for (int64_t i = first; i < end; ++i)
+    for (int64_t k = 0; k < count; ++k) {
+        const int64_t i = index(k);
         drawLineIn<Mode>(t, r.fromX[i] + dx, r.fromY[i] + dy, r.toX[i] + dx, r.toY[i] + dy, colour);
+    }
+}
+
+template <typename Index>
+void drawLinesAs(Plot mode, const LineTarget& t, const SegmentRows& r, int64_t count, Index index, int32_t dx,
+                 int32_t dy, uint8_t colour) {
+    if (t.empty()) return;
+    if (mode == Plot::Xor)
+        drawLinesIn<Plot::Xor>(t, r, count, index, dx, dy, colour);
+    else
+        drawLinesIn<Plot::Store>(t, r, count, index, dx, dy, colour);
 }
 
 }  // namespace
 
 void drawLines(const LineTarget& target, const SegmentRows& rows, int64_t first, int64_t end, int32_t dx, int32_t dy,
                Plot mode, uint8_t colour) {
-    if (target.empty()) return;
-    switch (mode) {
-        case Plot::Store: drawLinesIn<Plot::Store>(target, rows, first, end, dx, dy, colour); break;
-        case Plot::Xor: drawLinesIn<Plot::Xor>(target, rows, first, end, dx, dy, colour); break;
-        case Plot::Shared: drawLinesIn<Plot::Shared>(target, rows, first, end, dx, dy, colour); break;
-    }
+    drawLinesAs(mode, target, rows, end - first, [first](int64_t k) { return first + k; }, dx, dy, colour);
+}
+
+void drawListedLines(const LineTarget& target, const SegmentRows& rows, const int32_t* bees, int64_t count,
+                     int32_t dx, int32_t dy, Plot mode, uint8_t colour) {
+    drawLinesAs(mode, target, rows, count, [bees](int64_t k) { return int64_t(bees[k]); }, dx, dy, colour);
 }
 
 void drawSegment(Framebuffer& framebuffer, int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool xorMode,

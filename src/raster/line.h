@@ -30,16 +30,18 @@ LineTarget lineTarget(Framebuffer& framebuffer, int32_t lo, int32_t hi);
 void drawLine(const LineTarget& target, int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool xorMode,
               uint8_t colour);
 
-// How the pixels a line covers take its colour: stored, XOR-ed, or stored
-// by threads that draw the same colour into one target at once, with
-// relaxed atomic accesses, so that they do not race.
-enum class Plot { Store, Xor, Shared };
+// How the pixels a line covers take its colour: stored or XOR-ed.
+enum class Plot { Store, Xor };
 
 // drawLine for the segments [first, end) of rows, each moved by (dx, dy),
 // which moves the pixels it covers and nothing else; one call for a whole
 // pass of bees, so that the walk is inlined into the loop.
 void drawLines(const LineTarget& target, const SegmentRows& rows, int64_t first, int64_t end, int32_t dx, int32_t dy,
                Plot mode, uint8_t colour);
+
+// drawLines for the segments whose indices are listed in bees[0, count).
+void drawListedLines(const LineTarget& target, const SegmentRows& rows, const int32_t* bees, int64_t count,
+                     int32_t dx, int32_t dy, Plot mode, uint8_t colour);
 
 // Writes the offset y * stride + x of every pixel of the segment from (0, 0)
 // to (dx, dy), in walk order: max(|dx|, |dy|) + 1 values.

@@ -110,7 +110,7 @@ std::wstring formatExpansionSection(const std::array<std::optional<double>, 4>& 
 }
 
 const wchar_t* scalingTitle(bool raster) {
-    return raster ? L"4. Rasterisation scaling across threads (per-thread maps)"
+    return raster ? L"4. Rasterisation scaling across threads (horizontal bands)"
                   : L"3. Bee simulation scaling across threads";
 }
 

@@ -59,7 +59,7 @@ unpadded <"$work/padded.md" >"$out"
 [[ $seen != *"Quillmoor — Benchmark"* ]] && pass "no report window" || fail "windows seen: $seen"
 [[ $seen == *"Quillmoor benchmark|"* ]] && pass "the presentation window showed" || fail "windows seen: $seen"
 headings=$(grep '^#' "$out" | tr '\n' '|')
-want='# Quillmoor — CPU benchmark|## 1. Bee-step kernels, single thread|## 2. Indexed → BGRX palette expansion (GDI path), 5120 × 1440 frame, single thread|## 3. Bee simulation scaling across threads|## 4. Rasterisation scaling across threads (per-thread maps)|## 5. Performance profiles, full engine tick (simulation + rasterisation), 5120 × 1440|## 6. Fork/join (scheduling) overhead of the persistent pool|## 7. Memory|## 8. Presentation on the real display|'
+want='# Quillmoor — CPU benchmark|## 1. Bee-step kernels, single thread|## 2. Indexed → BGRX palette expansion (GDI path), 5120 × 1440 frame, single thread|## 3. Bee simulation scaling across threads|## 4. Rasterisation scaling across threads (horizontal bands)|## 5. Performance profiles, full engine tick (simulation + rasterisation), 5120 × 1440|## 6. Fork/join (scheduling) overhead of the persistent pool|## 7. Memory|## 8. Presentation on the real display|'
 [ "$headings" = "$want" ] && pass "headings in order" || fail "headings: $headings"
 grep -q '^All numbers below were \*\*measured\*\* on this machine by `Quillmoor.scr /benchmark` (quick mode) at [0-9-]* [0-9:]*\. Nothing is estimated\.$' "$out" &&
     pass "quick-mode header" || fail "header: $(sed -n 3p "$out")"
@@ -70,7 +70,7 @@ threads="| Bees |"
 for t in 1 2 4 8 16 "$processors"; do echo "$t"; done | sort -nu | awk -v p="$processors" '$1 <= p' >"$work/threads"
 while read -r t; do [ "$t" -eq 1 ] && threads+=" 1 thread |" || threads+=" $t threads |"; done <"$work/threads"
 for h in '## 1. Bee-step kernels, single thread' '## 3. Bee simulation scaling across threads' \
-    '## 4. Rasterisation scaling across threads (per-thread maps)'; do
+    '## 4. Rasterisation scaling across threads (horizontal bands)'; do
     [ "$(data_rows "$out" "$h" | grep -c '^| [0-9]* |')" -eq 6 ] && pass "six rows in ${h%%,*}" ||
         fail "rows of $h: $(data_rows "$out" "$h")"
 done
@@ -163,7 +163,7 @@ ranks=$(awk -v bees='25 100 500 1000 10000 100000' '
     match($0, /^Step [0-9]+ of 7: /) { split($0, w, " "); numbered = w[2]; $0 = substr($0, RLENGTH + 1) }
     $0 in rank { r = rank[$0] }
     match($0, /^3\. Bee simulation scaling across threads: [0-9]+ bees done$/) { split($0, w, ": "); r = 4 + at[w[2] + 0] }
-    match($0, /^4\. Rasterisation scaling across threads \(per-thread maps\): [0-9]+ bees done$/) {
+    match($0, /^4\. Rasterisation scaling across threads \(horizontal bands\): [0-9]+ bees done$/) {
         split($0, w, ": "); r = 11 + at[w[2] + 0] }
     # A row whose surface had not made its presenter yet (a slow machine) names none.
     /^Presentation: (Direct3D 11|GDI|\(starting\)) [0-9]+ bees done$/ { r = 22 }

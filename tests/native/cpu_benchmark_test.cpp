@@ -151,7 +151,7 @@ TEST(CpuBenchmark, WholeReportAtFixedNumbers) {
         L"|---:|---:|---:|---:|---:|\n"
         L"| 1000 | 40.0 (1.00\u00D7) | 25.0 (1.60\u00D7) | 20.0 (2.00\u00D7) | 16.0 (2.50\u00D7) |\n"
         L"\n"
-        L"## 4. Rasterisation scaling across threads (per-thread maps)\n"
+        L"## 4. Rasterisation scaling across threads (horizontal bands)\n"
         L"\n"
         L"\u00B5s per tick (speed-up vs 1 thread). World 5120 \u00D7 1440, bee kernel AVX2 intrinsics.\n"
         L"\n"

@@ -276,13 +276,15 @@ TEST(DirtyRect, UnionIgnoresEmptyOperands) {
     EXPECT_TRUE(DirtyRect{}.empty());
 }
 
-// Draws the same ticks once in one pass and once in parallel, comparing every tick.
+// Draws the same ticks once in one pass and once in parallel, comparing every
+// tick; a small map budget makes the parallel form cut the rectangle into bands.
 void expectParallelMatches(const SwarmConfig& config, const DrawState& state, WorkerPool& pool, int32_t threads,
-                           int32_t width, int32_t height, int ticks) {
+                           int32_t width, int32_t height, int ticks, size_t mapBudget = ParallelDrawScratch{}.mapBudget) {
     Swarm swarm;
     swarm.init(config);
     Framebuffer single(width, height), parallel(width, height);
     ParallelDrawScratch scratch;
+    scratch.mapBudget = mapBudget;
     DrawState s = state;
     for (int tick = 0; tick < ticks; ++tick) {
         stepSwarm(swarm);
@@ -301,8 +303,11 @@ TEST(DrawTickParallel, ByteIdenticalToOnePassForEveryVariantAndThreadCount) {
         for (const Scenario& s : scenarios) {
             SCOPED_TRACE(testing::Message() << "workers " << workers << " variant " << int(s.variant) << " trail "
                                             << s.trail << " xor " << s.xorDraw);
-            for (int32_t threads : {2, 3, 5, 16})
-                expectParallelMatches(smallWorld(s, 180, 120, 400), drawState(s), pool, threads, 160, 100, 40);
+            // A map per thread, then bands (about 50 KB a map), fewer of them for more threads.
+            for (size_t budget : {ParallelDrawScratch{}.mapBudget, size_t(80) << 10})
+                for (int32_t threads : {2, 3, 5, 16})
+                    expectParallelMatches(smallWorld(s, 180, 120, 400), drawState(s), pool, threads, 160, 100, 40,
+                                          budget);
         }
     }
 }
@@ -313,8 +318,10 @@ TEST(DrawTickParallel, ManyChunksPerMapInEitherOrder) {
     WorkerPool pool(3);
     for (const Scenario& s : {Scenario{0, 1, false}, Scenario{1, 3, false}, Scenario{2, 2, true}}) {
         SCOPED_TRACE(testing::Message() << "variant " << int(s.variant) << " xor " << s.xorDraw);
-        for (int32_t threads : {2, 4})
-            expectParallelMatches(smallWorld(s, 320, 200, 9000), drawState(s), pool, threads, 300, 180, 25);
+        for (size_t budget : {ParallelDrawScratch{}.mapBudget, size_t(150) << 10})
+            for (int32_t threads : {2, 4})
+                expectParallelMatches(smallWorld(s, 320, 200, 9000), drawState(s), pool, threads, 300, 180, 25,
+                                      budget);
     }
 }
 
@@ -349,9 +356,10 @@ TEST(DrawTickParallel, TickAllocatesNothingOnceTheScratchHasGrown) {
         bool operator==(const Shape&) const = default;
     };
     auto shape = [&] {
-        return std::vector<Shape>{{scratch.partBounds.data(), scratch.partBounds.capacity()},
-                                  {scratch.maps.get(), scratch.mapBytes},
-                                  {scratch.mapUsed.data(), scratch.mapUsed.capacity()}};
+        auto of = [](const auto& v) { return Shape{v.data(), v.capacity()}; };
+        return std::vector<Shape>{of(scratch.partBounds), of(scratch.sliceCounts), of(scratch.sliceBand),
+                                  of(scratch.mapList),    of(scratch.cursors),     of(scratch.bandBees),
+                                  {scratch.maps.get(), scratch.mapBytes}};
     };
     const auto grown = shape();
     EXPECT_GT(scratch.mapBytes, size_t(0));
@@ -361,8 +369,8 @@ TEST(DrawTickParallel, TickAllocatesNothingOnceTheScratchHasGrown) {
 
 // Made-up segments where the parallel form can go wrong, drawn in parallel
 // and in one pass, in either wasp order: many on the same pixels, across the
-// whole framebuffer, outside it, and a dirty rectangle too large for a map
-// per thread, which is drawn straight into the framebuffer.
+// whole framebuffer, outside it, and a dirty rectangle too large for any
+// maps, which the caller draws.
 TEST(DrawTickParallel, SegmentsInOneRowAcrossTheFrameAndOutside) {
     struct Shape {
         const char* name;
