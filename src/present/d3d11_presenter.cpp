@@ -88,6 +88,7 @@ public:
     bool resize(int32_t width, int32_t height) override;
     PresentResult present(const Engine& engine, const DisplayLayout& layout, const DirtyRegion& dirty,
                           bool full) override;
+    void showPresented() override {}  // Present put the frame in the swap chain's queue
     bool waitForVBlank() override;
     const wchar_t* name() const override { return L"Direct3D 11"; }
     double gpuMilliseconds() const override { return gpuMilliseconds_; }

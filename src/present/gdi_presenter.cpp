@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "common/diagnostic_log.h"
@@ -59,6 +61,15 @@ void expandRow(ExpandFn expand, const uint8_t* indices, uint32_t* pixels, int32_
 // One BitBlt more costs about as much as copying this many pixels more.
 constexpr int64_t pixelsPerBlit = 20000;
 
+// Where window pixels are kept in memory that the display server reads later
+// (Wine), they go to the screen, every window's at once, when some thread of
+// the process next looks at its message queue. Left to the UI thread, that
+// look can come while this thread writes the next frame, and the screen keeps
+// a frame torn between two ticks until the look after; looking here, right
+// after the frame's copies to all windows, shows the whole frame now. One
+// look a frame, not one per window: each costs a round to the server.
+thread_local bool copiesToShow = false;
+
 class GdiPresenter final : public Presenter {
 public:
     explicit GdiPresenter(ExpandFn expand) : expand_(expand) {}
@@ -78,6 +89,12 @@ public:
     }
     PresentResult present(const Engine& engine, const DisplayLayout& layout, const DirtyRegion& dirty,
                           bool full) override;
+    // This thread has no windows, so the look finds nothing and changes nothing.
+    void showPresented() override {
+        if (!std::exchange(copiesToShow, false)) return;
+        MSG message;
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+    }
     bool waitForVBlank() override { return false; }
     const wchar_t* name() const override { return L"GDI"; }
     double gpuMilliseconds() const override { return -1.0; }
@@ -100,18 +117,6 @@ private:
         std::memset(bits_ + size_t(y1) * rowPixels, 0, size_t(dibHeight_ - y1) * rowPixels * 4);
     }
 
-    // Where window pixels are kept in memory that the display server reads
-    // later (Wine), they go to the screen when some thread of the process
-    // next looks at its message queue. Left to the UI thread, that look can
-    // come while this thread writes the next frame, and the screen keeps a
-    // frame torn between two ticks until the look after; looking here, right
-    // after the copy, shows the whole frame now. This thread has no windows,
-    // so the look finds nothing and changes nothing.
-    static void showNow() {
-        MSG message;
-        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
-    }
-
     // The memory DC was created after the DIB, so it goes first.
     void releaseBitmap() {
         if (memoryDc_ && previousBitmap_) SelectObject(memoryDc_.get(), previousBitmap_);
@@ -123,6 +128,10 @@ private:
 
     ExpandFn expand_;
     HWND window_ = nullptr;
+    // Kept from frame to frame: under Wine a GetDC and ReleaseDC cost about
+    // as much processor time as a closed-in swarm's copies. Dropped when a
+    // copy fails, so that the next frame asks for a new one.
+    std::optional<WindowDc> windowDc_;
     UniqueGdiObject dib_;
     UniqueMemoryDc memoryDc_;
     HGDIOBJ previousBitmap_ = nullptr;
@@ -233,15 +242,16 @@ PresentResult GdiPresenter::present(const Engine& engine, const DisplayLayout& w
 
     // A window that cannot be drawn on (gone, or its session disconnected)
     // keeps stale pixels; the next frame must repaint it whole.
-    WindowDc window(window_);
+    if (!windowDc_) windowDc_.emplace(window_);
     for (const BlitRect& r : blits) {
-        if (!window || !BitBlt(window.get(), r.x - margins_.left, r.y - margins_.top, r.width, r.height,
-                               memoryDc_.get(), r.x, r.y, SRCCOPY)) {
+        if (!*windowDc_ || !BitBlt(windowDc_->get(), r.x - margins_.left, r.y - margins_.top, r.width, r.height,
+                                   memoryDc_.get(), r.x, r.y, SRCCOPY)) {
+            windowDc_.reset();
             needsFull_ = true;
             return PresentResult::Occluded;
         }
     }
-    showNow();
+    copiesToShow = true;
     return PresentResult::Ok;
 }
 

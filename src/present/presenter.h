@@ -32,6 +32,10 @@ public:
     // the region's pixels changed since the last frame, unless full.
     virtual PresentResult present(const Engine& engine, const DisplayLayout& layout, const DirtyRegion& dirty,
                                   bool full) = 0;
+    // Called after a frame's presents on every window of the thread: puts
+    // what they copied on the screen where the system defers that. One call
+    // may show the copies of all the thread's presenters.
+    virtual void showPresented() = 0;
     // True when a vertical blank was waited for.
     virtual bool waitForVBlank() = 0;
     virtual const wchar_t* name() const = 0;

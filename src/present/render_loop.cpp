@@ -431,12 +431,15 @@ private:
         platform_.log(line);
     }
 
-    // A window onto a world presents only when its part changed.
+    // A window onto a world presents only when its part changed. The copies
+    // are shown once all windows have made theirs.
     void present() {
         for (Output& o : outputs_) {
             if (!o.presenter || (o.view && !o.redrawPending && o.dirty.empty())) continue;
             presentOn(o);
         }
+        for (Output& o : outputs_)
+            if (o.presenter) o.presenter->showPresented();
     }
 
     void presentOn(Output& o) {

@@ -51,6 +51,13 @@ struct PresentRecord {
     int32_t offsetX, offsetY;
 };
 
+// A presenter asked to show its copies: after how many presents in all.
+struct ShowRecord {
+    WindowHandle window;
+    uint64_t tick;
+    size_t presentsBefore;
+};
+
 class FakePlatform;
 
 class FakePresenter : public Presenter {
@@ -61,6 +68,7 @@ public:
     bool resize(int32_t width, int32_t height) override;
     PresentResult present(const Engine& engine, const DisplayLayout& layout, const DirtyRegion& dirty,
                           bool full) override;
+    void showPresented() override;
     bool waitForVBlank() override;
     const wchar_t* name() const override { return kind_ == PresenterKind::D3D11 ? L"Direct3D 11" : L"GDI"; }
     double gpuMilliseconds() const override { return kind_ == PresenterKind::D3D11 ? 1.25 : -1.0; }
@@ -105,6 +113,7 @@ public:
     std::vector<std::pair<int32_t, int32_t>> resizes;
     int live = 0;
     std::vector<PresentRecord> presents;
+    std::vector<ShowRecord> shows;
     std::vector<int64_t> vblankTimes;  // when each vertical-blank wait was entered
     std::vector<int64_t> timerArms;
     std::vector<int64_t> wakeWaits;
@@ -247,6 +256,8 @@ PresentResult FakePresenter::present(const Engine& engine, const DisplayLayout& 
     script_.results.pop_front();
     return result;
 }
+
+void FakePresenter::showPresented() { platform_.shows.push_back({window_, platform_.channel.ticksRun(), platform_.presents.size()}); }
 
 bool FakePresenter::waitForVBlank() {
     platform_.vblankTimes.push_back(platform_.clock);
@@ -996,6 +1007,17 @@ TEST_F(RenderLoopSpanTest, EachWindowPresentsItsPartWhenItChanged) {
     }
     EXPECT_EQ(presented[0], wanted[0]);
     EXPECT_EQ(presented[1], wanted[1]);
+    // Each frame's copies are shown once both windows made theirs, by both presenters.
+    ASSERT_FALSE(platform.shows.empty());
+    for (const ShowRecord& show : platform.shows) {
+        const auto upToTick = std::count_if(platform.presents.begin(), platform.presents.end(),
+                                            [&](const PresentRecord& p) { return p.tick <= show.tick; });
+        EXPECT_EQ(show.presentsBefore, size_t(upToTick)) << "shown at tick " << show.tick;
+    }
+    EXPECT_EQ(std::count_if(platform.shows.begin(), platform.shows.end(),
+                            [](const ShowRecord& show) { return show.window == spanB; }),
+              std::count_if(platform.shows.begin(), platform.shows.end(),
+                            [](const ShowRecord& show) { return show.window == spanA; }));
     EXPECT_EQ(platform.logs.back().rfind(L"surface 0: stopped after " + std::to_wstring(channel.ticksRun()) + L" ticks;", 0), 0u)
         << "every tick counted once, whatever the windows: " << std::string(platform.logs.back().begin(), platform.logs.back().end());
     EXPECT_LT(wanted[1].size(), ticks) << "the fixture should have ticks that leave the small window alone";

@@ -37,6 +37,7 @@ public:
         observed_.presents.fetch_add(1);
         return PresentResult::Ok;
     }
+    void showPresented() override {}
     bool waitForVBlank() override { return false; }
     const wchar_t* name() const override { return L"GDI"; }
     double gpuMilliseconds() const override { return -1.0; }
