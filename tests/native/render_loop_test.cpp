@@ -257,7 +257,9 @@ PresentResult FakePresenter::present(const Engine& engine, const DisplayLayout& 
     return result;
 }
 
-void FakePresenter::showPresented() { platform_.shows.push_back({window_, platform_.channel.ticksRun(), platform_.presents.size()}); }
+void FakePresenter::showPresented() {
+    platform_.shows.push_back({window_, platform_.channel.ticksRun(), platform_.presents.size()});
+}
 
 bool FakePresenter::waitForVBlank() {
     platform_.vblankTimes.push_back(platform_.clock);
