@@ -114,31 +114,12 @@ DirtyRect Engine::tick(const std::optional<WaspPosition>& position, DirtyRegion*
     const int32_t drawingThreads = std::min(std::max(1, framebuffer_.height() / 16), drawingTuner_.threadsForTick());
     const BeeKernelFn kernel = beeKernelFunction(scheduler_ ? scheduler_->beeKernelId() : 1);
     WorkerPool* pool = scheduler_ ? scheduler_->pool() : nullptr;
-    const bool parallelDraw = drawingThreads > 1 && pool;
     // The colour depends on the drawing's state alone, so it is taken first.
     drawState_.beeIndex = beeColourIndex(drawState_);
     const int32_t width = framebuffer_.width(), height = framebuffer_.height();
-    DirtyRect dirty;
     double t1 = 0.0;
-    if (parallelDraw) {
-        // Step and drawing in one fork; the step finds the bees' bounds on
-        // the way, while its bees are in the cache.
-        dirty = stepAndDrawParallel(swarm_, kernel, *pool, simulationThreads, drawingThreads, position, framebuffer_,
-                                    drawState_, drawScratch_, chunkBounds_, t1);
-    } else {
-        // A parallel step still finds the bounds, sparing the dirty
-        // rectangle a pass over every bee.
-        const bool findBounds = pool && simulationThreads > 1;
-        SegmentBounds beeBounds;
-        if (findBounds)
-            beeBounds = stepSwarmFindingBounds(swarm_, kernel, *pool, simulationThreads, position, chunkBounds_);
-        else
-            stepSwarm(swarm_, kernel, pool, simulationThreads, position);
-        t1 = platform::nowMicroseconds();
-        const SegmentView segments = swarm_.segments();
-        drawTick(framebuffer_, segments, drawState_, 0, height);
-        dirty = findBounds ? tickDirtyRect(segments, beeBounds, width, height) : tickDirtyRect(segments, width, height);
-    }
+    const DirtyRect dirty = stepAndDrawTick(swarm_, kernel, pool, simulationThreads, drawingThreads, position,
+                                            framebuffer_, drawState_, drawScratch_, chunkBounds_, t1);
     const double t2 = platform::nowMicroseconds();
     if (region) {
         if (region->width() != width || region->height() != height) region->clear(width, height);

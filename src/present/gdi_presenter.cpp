@@ -216,8 +216,7 @@ PresentResult GdiPresenter::present(const Engine& engine, const DisplayLayout& w
 
     const Framebuffer& fb = engine.framebuffer();
     GdiFlush();  // no GDI call may still be reading the bits we are about to write
-    std::vector<BlitRect>& blits = blits_;
-    blits.clear();
+    blits_.clear();
     if (full) {
         const GdiSpan s = gdiSpan({}, true, fb.width(), fb.height(), layout, dibWidth_, dibHeight_);
         const int32_t scale = std::max(layout.scale, 1);
@@ -226,24 +225,24 @@ PresentResult GdiPresenter::present(const Engine& engine, const DisplayLayout& w
         clearOutside(converts ? layout.offsetX + scale * s.span.x0 : 0, converts ? layout.offsetY + scale * s.span.y0 : 0,
                      converts ? layout.offsetX + scale * s.xEnd : 0, converts ? layout.offsetY + scale * s.yEnd : 0);
         expand(fb, s, layout, palette.colours.data());
-        blits.push_back({0, 0, dibWidth_, dibHeight_});
+        blits_.push_back({0, 0, dibWidth_, dibHeight_});
     } else {
         // Each band's changed pixels; the copies of neighbouring bands go together.
         for (const DirtyRect& band : dirty.bands()) {
             const GdiSpan s = gdiSpan(band, false, fb.width(), fb.height(), layout, dibWidth_, dibHeight_);
             if (s.span.empty()) continue;
             expand(fb, s, layout, palette.colours.data());
-            blits.push_back({s.blitX, s.blitY, s.blitWidth, s.blitHeight});
+            blits_.push_back({s.blitX, s.blitY, s.blitWidth, s.blitHeight});
         }
-        if (blits.empty()) return PresentResult::Ok;
-        groupBlits(blits, pixelsPerBlit);
+        if (blits_.empty()) return PresentResult::Ok;
+        groupBlits(blits_, pixelsPerBlit);
     }
     finishExpansion();  // the rows reach the bitmap before the blit reads it
 
     // A window that cannot be drawn on (gone, or its session disconnected)
     // keeps stale pixels; the next frame must repaint it whole.
     if (!windowDc_) windowDc_.emplace(window_);
-    for (const BlitRect& r : blits) {
+    for (const BlitRect& r : blits_) {
         if (!*windowDc_ || !BitBlt(windowDc_->get(), r.x - margins_.left, r.y - margins_.top, r.width, r.height,
                                    memoryDc_.get(), r.x, r.y, SRCCOPY)) {
             windowDc_.reset();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/platform.h"
 #include "sched/thread_tuner.h"
 #include "sched/worker_pool.h"
 
@@ -72,6 +73,28 @@ DirtyRect stepAndDrawParallel(Swarm& swarm, BeeKernelFn kernel, WorkerPool& pool
     const BoundsChunks first{&SimulationChunks::runChunk, &job, chunks, std::max(simulationThreads, 1),
                              chunkBounds.data()};
     return drawTickParallelAfter(pool, drawingThreads, first, framebuffer, segments, state, drawScratch, stepDone);
+}
+
+DirtyRect stepAndDrawTick(Swarm& swarm, BeeKernelFn kernel, WorkerPool* pool, int32_t simulationThreads,
+                          int32_t drawingThreads, const std::optional<WaspPosition>& position,
+                          Framebuffer& framebuffer, const DrawState& state, ParallelDrawScratch& drawScratch,
+                          std::vector<SegmentBounds>& chunkBounds, double& stepDone) {
+    if (pool && drawingThreads > 1)
+        return stepAndDrawParallel(swarm, kernel, *pool, simulationThreads, drawingThreads, position, framebuffer,
+                                   state, drawScratch, chunkBounds, stepDone);
+    // A parallel step still finds the bounds, sparing the dirty rectangle a
+    // pass over every bee.
+    const bool findBounds = pool && simulationThreads > 1;
+    SegmentBounds beeBounds;
+    if (findBounds)
+        beeBounds = stepSwarmFindingBounds(swarm, kernel, *pool, simulationThreads, position, chunkBounds);
+    else
+        stepSwarm(swarm, kernel, pool, simulationThreads, position);
+    stepDone = platform::nowMicroseconds();
+    const SegmentView segments = swarm.segments();
+    drawTick(framebuffer, segments, state, 0, framebuffer.height());
+    const int32_t width = framebuffer.width(), height = framebuffer.height();
+    return findBounds ? tickDirtyRect(segments, beeBounds, width, height) : tickDirtyRect(segments, width, height);
 }
 
 }  // namespace quillmoor

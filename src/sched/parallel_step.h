@@ -36,4 +36,14 @@ DirtyRect stepAndDrawParallel(Swarm& swarm, BeeKernelFn kernel, WorkerPool& pool
                               Framebuffer& framebuffer, const DrawState& state, ParallelDrawScratch& drawScratch,
                               std::vector<SegmentBounds>& chunkBounds, double& stepDone);
 
+// One tick's step and drawing as the engine runs them: in one fork
+// (stepAndDrawParallel) when more than one thread draws and there is a pool;
+// else the step, finding the bounds when it runs in parallel, then drawTick
+// on the caller. Returns the dirty rectangle; `stepDone` gets the time at
+// which the bees had stepped.
+DirtyRect stepAndDrawTick(Swarm& swarm, BeeKernelFn kernel, WorkerPool* pool, int32_t simulationThreads,
+                          int32_t drawingThreads, const std::optional<WaspPosition>& position,
+                          Framebuffer& framebuffer, const DrawState& state, ParallelDrawScratch& drawScratch,
+                          std::vector<SegmentBounds>& chunkBounds, double& stepDone);
+
 }  // namespace quillmoor

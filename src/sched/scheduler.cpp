@@ -288,22 +288,11 @@ ThreadPlan Scheduler::planThreads(const SwarmConfig& world, int32_t framebufferW
             running = true;
             const int32_t c = timing.threads;
             const int32_t drawingThreads = std::min(std::max(1, framebuffer.height() / 16), c);
-            // Stepped and drawn as the engine's tick does it: a parallel
-            // drawing in the step's fork, else a parallel step finding the
-            // bounds for the dirty rectangle.
+            // Stepped and drawn as the engine's tick does it.
             const double t0 = platform::nowMicroseconds();
             double t1 = t0;
-            if (drawingThreads > 1) {
-                stepAndDrawParallel(swarm, kernel, *pool_, c, drawingThreads, std::nullopt, framebuffer, state,
-                                    drawScratch, chunkBounds, t1);
-            } else {
-                if (c > 1)
-                    stepSwarmFindingBounds(swarm, kernel, *pool_, c, std::nullopt, chunkBounds);
-                else
-                    stepSwarm(swarm, kernel, pool_, c);
-                t1 = platform::nowMicroseconds();
-                drawTick(framebuffer, swarm.segments(), state, 0, framebuffer.height());
-            }
+            stepAndDrawTick(swarm, kernel, pool_, c, drawingThreads, std::nullopt, framebuffer, state, drawScratch,
+                            chunkBounds, t1);
             const double t2 = platform::nowMicroseconds();
             swarm.finishTick();
             timing.spent += t2 - t0;
