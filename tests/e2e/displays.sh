@@ -17,7 +17,7 @@ pass() { echo "ok: $*"; }
 suite() {
     local width=$((640 + $1)) _
     qm_display_up "${width}x480" || return 1
-    echo "${DISPLAY#:} $qm_xvfb_pid" >"$work/up.$1"
+    echo "${DISPLAY#:} $qm_xvfb_pid $width" >"$work/up.$1"
     xdpyinfo | grep -q "dimensions: *${width}x480 pixels" || { echo "$DISPLAY answers with another size"; return 1; }
     for _ in $(seq 1200); do
         [ "$(find "$work" -name 'up.*' | wc -l)" -ge "$count" ] && break
@@ -41,11 +41,13 @@ done
 numbers=$(cat "$work"/up.* 2>/dev/null | cut -d' ' -f1 | sort -u | wc -l)
 [ "$numbers" -eq "$count" ] && pass "$count different display numbers" || fail "$numbers different display numbers for $count servers"
 
-# Gone: every server's process, and nothing answers on its number.
+# Gone: every server's process, and no server of its size on its number. A
+# freed number may already serve another suite running beside this one.
+answers_as() { xdpyinfo -display ":$1" 2>/dev/null | grep -q "dimensions: *${2}x480 pixels"; }
 left=
 for _ in $(seq 200); do
-    left=$(while read -r number pid; do
-        if kill -0 "$pid" 2>/dev/null || xdpyinfo -display ":$number" >/dev/null 2>&1; then echo ":$number"; fi
+    left=$(while read -r number pid width; do
+        if kill -0 "$pid" 2>/dev/null || answers_as "$number" "$width"; then echo ":$number"; fi
     done < <(cat "$work"/up.* 2>/dev/null))
     [ -z "$left" ] && break
     sleep 0.05
