@@ -112,10 +112,12 @@ capture "$out/sub"; rc=$?
 for arg in /capture /capture:; do
     timeout 60 wine "$SCR" "$arg" >/dev/null 2>&1 &
     pid=$!
-    w=$(timeout 30 xdotool search --sync --name '^Quillmoor$' 2>/dev/null | head -1)
-    if [ -n "$w" ]; then timeout 10 xdotool windowfocus --sync "$w" key Return >/dev/null 2>&1; else fail "$arg: no usage box"; kill "$pid"; fi
-    wait "$pid"; rc=$?
-    [ -n "$w" ] && { [ "$rc" -eq 2 ] && pass "$arg: usage box, exit 2" || fail "$arg: exit $rc"; }
+    if dismiss_box "$pid"; then
+        wait "$pid"; rc=$?
+        [ "$rc" -eq 2 ] && pass "$arg: usage box, exit 2" || fail "$arg: exit $rc"
+    else
+        fail "$arg: no usage box"; kill "$pid" 2>/dev/null; wait "$pid"
+    fi
 done
 
 # -- golden frames: the hash of the decoded RGBA pixels of fixed settings.

@@ -12,17 +12,8 @@ trap 'rm -f "$errors"; e2e_cleanup' EXIT
 expect_usage() {
     local line="$1"; shift
     timeout 60 wine "$SCR" "$@" >/dev/null 2>"$errors" &
-    local pid=$! w rc
-    w=$(timeout 30 xdotool search --sync --name '^Quillmoor$' 2>/dev/null | head -1)
-    if [ -z "$w" ]; then fail "$*: no usage box"; kill "$pid" 2>/dev/null; wait "$pid"; return; fi
-    # Without a window manager nothing gives the box the focus. On a busy
-    # machine focusing can take longer than one try allows: tried again
-    # until the program ends (up to 40 s).
-    for _ in $(seq 20); do
-        kill -0 "$pid" 2>/dev/null || break
-        timeout 10 xdotool windowfocus --sync "$w" key Return >/dev/null 2>&1
-        for _ in $(seq 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    done
+    local pid=$! rc
+    if ! dismiss_box "$pid"; then fail "$*: no usage box"; kill "$pid" 2>/dev/null; wait "$pid"; return; fi
     wait "$pid"; rc=$?
     [ "$rc" -eq 2 ] && pass "$*: usage box, exit 2" || fail "$*: exit $rc, expected 2"
     [ "$(tr -d '\r' <"$errors")" = "$line" ] && pass "$*: '$line' on standard error" ||
@@ -48,7 +39,7 @@ expect_saver() {
     pid=$!
     for _ in $(seq 450); do grep -q 'saver: monitor ' "$log" 2>/dev/null && break; sleep 0.1; done
     grep -q 'saver: monitor ' "$log" 2>/dev/null || fail "$*: no saver monitor line"
-    sleep 1  # past the grace period in which the pointer may settle
+    saver_focused
     xdotool key space >/dev/null 2>&1
     wait "$pid"; rc=$?
     [ "$rc" -eq 0 ] && pass "$*: saver closed by a key, exit 0" || fail "$*: exit $rc, expected 0"

@@ -61,20 +61,21 @@ open_dialog() {
     rm -f "$logfile"
     QUILLMOOR_LOG=1 timeout 120 wine "$SCR" "${@:-/c}" >/dev/null 2>&1 &
     dialog_pid=$!
-    drive find 30 || fail "${*:-/c}: no dialog"
+    drive find 60 || fail "${*:-/c}: no dialog"
     # The X window can get its name a moment after the dialog shows.
     local _
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         xwin=$(xdotool search --name '^Quillmoor Settings$' 2>/dev/null | head -1)
         [ -n "$xwin" ] && return 0
         sleep 0.1
     done
     fail "${*:-/c}: no X window named \"Quillmoor Settings\""
 }
-# closed_with WHAT: the dialog process ends with exit code 0 within 10 s.
+# closed_with WHAT: the dialog process ends with exit code 0 within 30 s (its
+# preview's render thread alone may take 5 s to stop on a busy machine).
 closed_with() {
     local rc _
-    for _ in $(seq 100); do kill -0 "$dialog_pid" 2>/dev/null || break; sleep 0.1; done
+    for _ in $(seq 300); do kill -0 "$dialog_pid" 2>/dev/null || break; sleep 0.1; done
     if kill -0 "$dialog_pid" 2>/dev/null; then
         fail "$1: still running"
         kill "$dialog_pid" 2>/dev/null
@@ -84,6 +85,6 @@ closed_with() {
 }
 cancel() { drive click 2; closed_with "$1"; }
 # answer_box BUTTON: prints the text of the box once it shows, then presses the button.
-answer_box() { drive box 10 && drive answer "$1"; }
+answer_box() { drive box 30 && drive answer "$1"; }
 # press KEYS...: to the dialog.
 press() { send_keys "$xwin" "$@"; }

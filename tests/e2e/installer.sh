@@ -73,11 +73,23 @@ expect_rc() {
 }
 # install SETUP [ARGS...]: silent; a /D=folder argument stays last, as NSIS wants it.
 install() { wine "$1" /S "${@:2}"; }
+# unix_path WINDOWS_PATH: where a C: or Z: path of this prefix lies. Worked out
+# here rather than by winepath, which under load has printed an error text in
+# place of a path.
+unix_path() {
+    local rest="${1:3}"
+    rest=${rest//\\//}
+    case "${1:0:3}" in
+        [Cc]:\\) echo "$WINEPREFIX/drive_c/$rest" ;;
+        [Zz]:\\) echo "/$rest" ;;
+        *) echo "unix_path: no drive C: or Z: in '$1'" >&2; return 1 ;;
+    esac
+}
 # uninstall_in FOLDER [ARGS...]: the uninstaller of FOLDER (a Windows path) run
 # in place, so that it is done when it returns; NSIS then leaves itself and the folder.
 uninstall_in() {
     local folder="$1" unix rc; shift
-    unix=$(winepath -u "$folder" 2>/dev/null)
+    unix=$(unix_path "$folder")
     wine "$folder\\Uninstall.exe" /S "$@" "_?=$folder"; rc=$?
     rm -f "$unix/Uninstall.exe"
     rmdir "$unix" 2>/dev/null
@@ -269,7 +281,7 @@ active_agrees "the later choice"
 part "a reinstall into another folder removes the first copy"
 # Without a space: Wine quotes such an argument, and NSIS takes /D= only unquoted.
 new_win="C:\\users\\$user\\Savers\\Quillmoor"
-new_dir=$(winepath -u "$new_win")
+new_dir=$(unix_path "$new_win")
 reg_set "$desktop" "SCRNSAVE.EXE=$other" ScreenSaveActive=sz:0
 expect_rc "install" 0 install "$setup"
 if start_saver 1; then
@@ -318,10 +330,10 @@ part "the pages, clicked through with the keyboard"
 # A key held past its time on a busy display would repeat into the next page.
 xset r off
 # setup_window TITLE: sets window once a window whose title starts with TITLE
-# shows (up to 30 s); the uninstaller's ends in a space.
+# shows (up to 60 s); the uninstaller's ends in a space.
 setup_window() {
     window=
-    for _ in $(seq 150); do
+    for _ in $(seq 300); do
         window=$(xdotool search --name "^$1" 2>/dev/null | head -1)
         [ -n "$window" ] && return 0
         sleep 0.2

@@ -42,6 +42,39 @@ send_keys() {
     xdotool keyup ${*//+/ } >/dev/null 2>&1
 }
 
+# dismiss_box PID: the message box of program PID (titled "Quillmoor") closed
+# with Return; false when no box shows. The search is polled rather than
+# --sync, which fails outright when a window it lists goes away meanwhile.
+# Nothing gives the box the focus without a window manager, and on a busy
+# machine focusing can take longer than one try: tried again until the
+# program ends (up to 40 s).
+dismiss_box() {
+    local pid="$1" box= _ _t
+    for _ in $(seq 300); do
+        box=$(xdotool search --name '^Quillmoor$' 2>/dev/null | head -1)
+        [ -n "$box" ] && break
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.2
+    done
+    [ -n "$box" ] || return 1
+    for _ in $(seq 20); do
+        kill -0 "$pid" 2>/dev/null || break
+        timeout 10 xdotool windowfocus --sync "$box" key Return >/dev/null 2>&1
+        for _t in $(seq 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    done
+}
+
+# saver_focused: waits up to 30 s for a saver window to hold the X focus, where
+# the keys a test sends go; one sent before would be lost.
+saver_focused() {
+    local _
+    for _ in $(seq 300); do
+        [ "$(xdotool getwindowfocus getwindowname 2>/dev/null)" = Quillmoor ] && return 0
+        sleep 0.1
+    done
+    echo "note: no saver window took the focus"
+}
+
 # reg_replace KEY [NAME=VALUE...]: KEY (with its subkeys) holds exactly these
 # values afterwards; no values: no key. reg_set KEY NAME=VALUE...: these values
 # set, the others kept. Numbers are written as REG_DWORD, other text (and a

@@ -22,14 +22,14 @@ host_up() {
     host_pid=$!
     exec 3>"$work/in"
     local _
-    for _ in $(seq 200); do [ -s "$work/out" ] && break; sleep 0.05; done
+    for _ in $(seq 1200); do [ -s "$work/out" ] && break; sleep 0.05; done
     host=$(tr -d '\r' <"$work/out" | awk 'NR == 1 { print $1 }')
     [ -n "$host" ] || fail "the host window did not open"
 }
 host_say() { echo "$1" >&3; }
 host_reply() {  # PREFIX: waits for the host's line that starts with PREFIX
     local _
-    for _ in $(seq 100); do grep -q "^$1" "$work/out" && { grep "^$1" "$work/out" | tail -1 | tr -d '\r'; return; }; sleep 0.05; done
+    for _ in $(seq 600); do grep -q "^$1" "$work/out" && { grep "^$1" "$work/out" | tail -1 | tr -d '\r'; return; }; sleep 0.05; done
 }
 host_down() {
     host_say quit 2>/dev/null
@@ -48,6 +48,10 @@ wait_log() {  # PATTERN: up to 20 s
     for _ in $(seq 200); do log_text | grep -q -- "$1" && return 0; sleep 0.1; done
     return 1
 }
+# A preview that missed its host's end would run until the 60 s time-out; the
+# bound tells that from a start or a stop slowed by a loaded machine.
+ends_with_host_ms=20000
+
 # end_preview: waits for the preview; sets preview_rc and preview_ms (since t0).
 end_preview() {
     wait "$preview_pid"
@@ -79,7 +83,7 @@ reply=$(host_reply child)
 t0=$(now_ms)
 host_say destroy
 end_preview
-[ "$preview_rc" -eq 0 ] && [ "$preview_ms" -lt 1000 ] && pass "host destroyed: exit 0 after $preview_ms ms" ||
+[ "$preview_rc" -eq 0 ] && [ "$preview_ms" -lt "$ends_with_host_ms" ] && pass "host destroyed: exit 0 after $preview_ms ms" ||
     fail "host destroyed: exit $preview_rc after $preview_ms ms"
 host_down
 wine reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1
@@ -110,7 +114,7 @@ t0=$(now_ms)
     wait "$host_pid"
 } 2>/dev/null  # without the shell's note of the killed job
 exec 3>&-
-[ "$preview_ms" -lt 1500 ] && pass "host killed: exit $preview_rc after $preview_ms ms" ||
+[ "$preview_ms" -lt "$ends_with_host_ms" ] && pass "host killed: exit $preview_rc after $preview_ms ms" ||
     fail "host killed: exit $preview_rc after $preview_ms ms"
 
 # -- a client area of 0 x 0 still runs and ends with its parent

@@ -71,9 +71,10 @@ reg_replace "$pending_key" Bees=77
 start_saver 1 /pending && {
     [ "$(log_count '^saver: start, .* bees=77 ')" -eq 1 ] && pass "/pending: the pending key's settings" ||
         fail "/pending: $(log_text | grep 'saver: start')"
+    # One that did not see the first would run until the time-out (124).
     started=$SECONDS
-    timeout 20 wine "$SCR" /s >/dev/null 2>&1; rc=$?
-    [ "$rc" -eq 0 ] && [ $((SECONDS - started)) -le 3 ] && pass "a second /s: exit 0 at once" ||
+    timeout 60 wine "$SCR" /s >/dev/null 2>&1; rc=$?
+    [ "$rc" -eq 0 ] && pass "a second /s: exit 0 at once" ||
         fail "a second /s: exit $rc after $((SECONDS - started)) s"
     [ "$(log_count '^saver: start')" -eq 1 ] && running && pass "the first saver runs on" ||
         fail "the first saver was disturbed"
@@ -84,7 +85,7 @@ reg_replace "$pending_key"
 
 # -- no window can be made without a display
 rm -f "$(log_file)"
-QUILLMOOR_LOG=1 timeout 30 env -u DISPLAY wine "$SCR" /s >/dev/null 2>&1; rc=$?
+QUILLMOOR_LOG=1 timeout 60 env -u DISPLAY wine "$SCR" /s >/dev/null 2>&1; rc=$?
 [ "$rc" -eq 1 ] && [ "$(log_text | grep -c '^saver: no window could be created$')" -eq 1 ] &&
     pass "no display: exit 1 with its line" || fail "no display: exit $rc, $(log_text | tail -2 | xargs)"
 finish

@@ -21,12 +21,13 @@ start_saver() {
     QUILLMOOR_LOG=1 wine "$SCR" /s "$@" >/dev/null 2>&1 &
     saver_pid=$!
     for _ in $(seq 600); do
-        [ "$(log_count '^saver: monitor ')" -ge "$monitors" ] && { sleep 0.3; return 0; }
+        [ "$(log_count '^saver: monitor ')" -ge "$monitors" ] && { saver_focused; return 0; }
         sleep 0.05
     done
     fail "saver: no $monitors monitor lines"
     return 1
 }
+
 
 # Neither gone nor a zombie (an ended process stays one until the shell reaps it).
 running() {
@@ -82,20 +83,20 @@ colour_count() { convert "$1" -crop "$2" +repage -unique-colors txt:- | tail -n 
 only_colour() { convert "$1" -crop "$2" +repage -unique-colors txt:- | tail -n +2 | grep -o '#[0-9A-F]\{6\}' | tr -d '#'; }
 
 # steady_screen FILE AREA...: a screenshot whose AREAs agree with one taken
-# right before it and all show more than black; false after 30 tries. The
-# two are taken back to back, so that a busy machine does not put a tick
-# between every pair.
+# right before it and all show more than black; false after 30 tries. The two
+# are quick grabs back to back, converted only afterwards, so that a busy
+# machine does not put a tick between every pair.
 steady_screen() {
-    local file="$1" previous="$work/previous.png" a same; shift
+    local file="$1" previous="xwd:$work/previous.xwd" latest="xwd:$work/latest.xwd" a same; shift
     for _ in $(seq 30); do
-        screen "$previous"
-        screen "$file"
+        xwd -root -silent >"${previous#xwd:}"
+        xwd -root -silent >"${latest#xwd:}"
         same=1
         for a in "$@"; do
-            [ "$(crop_pixels "$file" "$a")" = "$(crop_pixels "$previous" "$a")" ] && [ "$(colour_count "$file" "$a")" -gt 1 ] ||
+            [ "$(crop_pixels "$latest" "$a")" = "$(crop_pixels "$previous" "$a")" ] && [ "$(colour_count "$latest" "$a")" -gt 1 ] ||
                 same=0
         done
-        [ "$same" -eq 1 ] && return 0
+        [ "$same" -eq 1 ] && { convert "$latest" "$file"; return; }
         sleep 0.1
     done
     return 1

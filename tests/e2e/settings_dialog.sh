@@ -97,22 +97,26 @@ press ctrl+Prior
 check "Ctrl+Page Up on page 1 goes to page 0" 1100 visible 1
 press ctrl+Tab
 check "page changes are no edit" 1001 enabled 0
-timeout 30 wine "$SCR" /c >/dev/null 2>&1; rc=$?
+timeout 60 wine "$SCR" /c >/dev/null 2>&1; rc=$?
 [ "$rc" -eq 0 ] && pass "a second /c exits 0" || fail "a second /c: exit $rc"
 [ "$(wine "$bin/window_probe.exe" count '#32770' 2>/dev/null | tr -d '\r')" = 1 ] && pass "still one dialog" ||
     fail "dialogs after a second /c: $(wine "$bin/window_probe.exe" count '#32770' 2>/dev/null)"
 cancel "Cancel after a second start"
 
-wine "$bin/dialog_driver.exe" hold 30 >"$work/hold" 2>/dev/null &
+wine "$bin/dialog_driver.exe" hold 120 >"$work/hold" 2>/dev/null &
 hold_pid=$!
-for _ in $(seq 100); do grep -q held "$work/hold" 2>/dev/null && break; sleep 0.1; done
-timeout 30 wine "$SCR" /c >/dev/null 2>&1; rc=$?
-[ "$rc" -eq 0 ] && ! drive find && pass "mutex held, no dialog: exit 0, nothing shown" || fail "mutex held: exit $rc"
+for _ in $(seq 600); do grep -q held "$work/hold" 2>/dev/null && break; sleep 0.1; done
+if grep -q held "$work/hold" 2>/dev/null; then
+    timeout 60 wine "$SCR" /c >/dev/null 2>&1; rc=$?
+    [ "$rc" -eq 0 ] && ! drive find && pass "mutex held, no dialog: exit 0, nothing shown" || fail "mutex held: exit $rc"
+else
+    fail "the driver did not take the dialog's mutex within 60 s"
+fi
 kill "$hold_pid" 2>/dev/null; wait "$hold_pid" 2>/dev/null
 
-wine "$bin/dialog_driver.exe" host 60 >"$work/host" 2>/dev/null &
+wine "$bin/dialog_driver.exe" host 300 >"$work/host" 2>/dev/null &
 host_pid=$!
-for _ in $(seq 100); do [ -s "$work/host" ] && break; sleep 0.1; done
+for _ in $(seq 600); do [ -s "$work/host" ] && break; sleep 0.1; done
 host=$(head -1 "$work/host" | tr -d '\r')
 open_dialog "/c:$host"
 # owner_is STATE: the host window reaches the state within 10 s.

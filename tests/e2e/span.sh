@@ -122,6 +122,7 @@ for backend in 2 1; do
         t1=$(span_shown 1 "${shot_from[n]}" "${shot_to[n]}")
         t2=$(span_shown 2 "${shot_from[n]}" "${shot_to[n]}")
         # A screenshot between two windows' presents of a tick shows two ticks; the stop line tells which those are.
+        # A window whose part did not change presents nothing: its older tick still shows tick t1.
         [ -n "$t1" ] && [ -n "$t2" ] && [ "$t2" -le "$t1" ] || continue
         png=$(span_capture "$t1") || { fail "backend $backend: no capture of tick $t1"; break; }
         for area in first second; do

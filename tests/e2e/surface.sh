@@ -44,7 +44,13 @@ for backend in 2 1; do
     timeout 60 wine "$bin/quillmoor_surface_probe.exe" "$(winpath "$capture")" $w $h </dev/null >"$work/probe-$backend" 2>&1 &
     probe=$!
     for _ in $(seq 300); do grep -q '^ready' "$work/probe-$backend" && break; sleep 0.1; done
-    import -window root -crop "${w}x$h+0+0" +repage "$work/screen-$backend.png"
+    # The captured frame stays until the next tick, under a second: quick grabs
+    # while the probe holds its window, until one shows that frame.
+    while kill -0 $probe 2>/dev/null; do
+        xwd -root -silent >"$work/screen.xwd"
+        convert "xwd:$work/screen.xwd" -crop "${w}x$h+0+0" +repage "$work/screen-$backend.png"
+        [ -f "$capture" ] && [ "$(differing "$capture" "$work/screen-$backend.png")" = 0 ] && break
+    done
     wait $probe
     probe_status=$?
     if ! grep -q "^ready $name" "$work/probe-$backend" || [ $probe_status -ne 0 ]; then

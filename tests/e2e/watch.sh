@@ -57,6 +57,20 @@ wait_title() {
     for _ in $(seq 100); do [ "$(xdotool getwindowname "$xwin" 2>/dev/null)" = "$1" ] && return 0; sleep 0.1; done
     return 1
 }
+# record_titles: the window's titles, sampled in the background into
+# $work/titles until stop_titles; a title shown for 2 s is not missed when the
+# test itself is held up meanwhile. saw_title WANT: WANT among them within 10 s.
+record_titles() {
+    : >"$work/titles"
+    while :; do xdotool getwindowname "$xwin" >>"$work/titles" 2>/dev/null; sleep 0.05; done &
+    titles_pid=$!
+}
+stop_titles() { kill "$titles_pid" 2>/dev/null; wait "$titles_pid" 2>/dev/null; }
+saw_title() {
+    local _
+    for _ in $(seq 100); do grep -qxF -- "$1" "$work/titles" && return 0; sleep 0.1; done
+    return 1
+}
 # press KEYS...: to the watch window.
 press() { send_keys "$xwin" "$@"; }
 # window_rect: "L T R B" of the window and client: the probe's words 2-5 and 7-10.
@@ -67,10 +81,11 @@ expect_rect() {  # WHAT "L T R B"
     for _ in $(seq 20); do got=$(window_rect); [ "$got" = "$2" ] && break; sleep 0.1; done
     [ "$got" = "$2" ] && pass "$1: $2" || fail "$1: window $got, expected $2"
 }
-# expect_exit WHAT: the program ends with 0 within 5 s.
+# expect_exit WHAT: the program ends with 0 within 30 s (its render thread
+# alone may take 5 s to stop on a busy machine).
 expect_exit() {
     local rc _
-    for _ in $(seq 50); do kill -0 "$watch_pid" 2>/dev/null || break; sleep 0.1; done
+    for _ in $(seq 300); do kill -0 "$watch_pid" 2>/dev/null || break; sleep 0.1; done
     if kill -0 "$watch_pid" 2>/dev/null; then
         fail "$1: still running"
         kill "$watch_pid"
@@ -147,12 +162,14 @@ expect_exit "Alt+F4"
 settings TickRateHz=60
 watch
 plain=$(xdotool getwindowname "$xwin")
+record_titles
 press F12
 wait_pngs 1 || fail "first F12: $(ls "$pictures" 2>/dev/null)"
 first=$(ls "$pictures" 2>/dev/null | head -1)
-wait_title "$plain — saved $first" && pass "F12: the title ends with ' — saved $first'" ||
+saw_title "$plain — saved $first" && pass "F12: the title ends with ' — saved $first'" ||
     fail "title after F12: $(xdotool getwindowname "$xwin")"
 wait_title "$plain" && pass "the title returns to '$plain'" || fail "title later: $(xdotool getwindowname "$xwin")"
+stop_titles
 press F12
 wait_pngs 2 && pass "two F12 in a row: two pictures" || fail "two F12: $(ls "$pictures" 2>/dev/null)"
 probe post QuillmoorWatch 0x100 0x7B 0x40000001  # F12 held down: the repeat bit
@@ -173,13 +190,15 @@ settings TickRateHz=60
 watch
 rm -rf "$pictures"
 touch "$pictures"  # a file where the folder should be
+record_titles
 press F12
-wait_log 'capture .*: FAILED' 50 && pass "an unwritable folder: 'capture …: FAILED'" || fail "no FAILED line: $(log_text)"
-wait_log '] capture: could not write .*\.png: .* ([0-9]*)$' 50 &&
+wait_log 'capture .*: FAILED' 150 && pass "an unwritable folder: 'capture …: FAILED'" || fail "no FAILED line: $(log_text)"
+wait_log '] capture: could not write .*\.png: .* ([0-9]*)$' 150 &&
     pass "the log says why: $(log_text | grep -o 'capture: could not write .*')" ||
     fail "no reason in the log: $(log_text | grep capture)"
-wait_title "$plain — picture not saved" && pass "the title ends with ' — picture not saved'" ||
+saw_title "$plain — picture not saved" && pass "the title ends with ' — picture not saved'" ||
     fail "title after a failed F12: $(xdotool getwindowname "$xwin")"
+stop_titles
 sleep 0.5
 kill -0 "$watch_pid" 2>/dev/null && [ "$(window_rect)" = "$framed" ] && pass "the window stays after a failed capture" ||
     fail "after a failed capture: $(probe rect QuillmoorWatch)"
@@ -204,7 +223,7 @@ picture() {
     scale=$(log_text | grep -o 'surface 0: client .* scale [0-9]*' | head -1 | grep -o '[0-9]*$')
     sleep 2
     press F12
-    wait_log 'capture .*: ok' 50 || { fail "$name: no picture: $(log_text | grep capture)"; return; }
+    wait_log 'capture .*: ok' 150 || { fail "$name: no picture: $(log_text | grep capture)"; return; }
     for k in 1 2 3; do
         import -window root -crop "${cw}x${ch}+${cx}+${cy}" +repage "$work/screen$k.png"
         sleep 0.3
@@ -225,8 +244,10 @@ picture() {
             -geometry "+$(((cw - scale * ow) / 2))+$(((ch - scale * oh) / 2))" -composite -alpha off "$work/frame.png"
     }
     rm -f "$work"/capture*.png
+    # Nearest first; further below than above, since a slow start of the
+    # presenter delays the first tick after the line est is counted from.
     for n in $est $((est + 1)) $((est - 1)) $((est + 2)) $((est - 2)) $((est + 3)) $((est - 3)) $((est + 4)) \
-        $((est - 4)) $((est + 5)) $((est - 5)); do
+        $((est - 4)) $((est + 5)) $(seq $((est - 5)) -1 $((est - 12))); do
         [ "$n" -ge 1 ] && frame "$n" && [ "$(compare -metric AE "$png" "$work/capture$n.png" null: 2>&1)" = 0 ] &&
             { found=$n; break; }
     done

@@ -4,7 +4,7 @@
 . "$(dirname "$0")/lib.sh"
 qm_display_up
 qm_prefix_up
-timeout 120 wine "$(dirname "$SCR")/quillmoor_window_tests.exe" </dev/null 2>&1 | tr -d '\r'
+timeout 240 wine "$(dirname "$SCR")/quillmoor_window_tests.exe" </dev/null 2>&1 | tr -d '\r'
 status=${PIPESTATUS[0]}
 [ "$status" -eq 0 ] && pass "watch window tests" || fail "watch window tests: exit $status"
 finish

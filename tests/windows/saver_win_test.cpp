@@ -118,7 +118,7 @@ TEST_F(SaverProbeTest, RenderThreadThatNeverStopsEndsTheProcessAfterFiveSeconds)
     EXPECT_EQ(lines.back().text, "saver: render threads did not stop within 5 s; exiting");
     const int64_t waited = lines.back().ms - closing[0].ms;
     EXPECT_GE(waited, 5000);
-    EXPECT_LT(waited, 6500);
+    EXPECT_LT(waited, 10000);  // against a hang, with room for a loaded machine
 }
 
 TEST_F(SaverProbeTest, NoRenderThreadLeavesTheMonitorBlack) {

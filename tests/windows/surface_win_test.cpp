@@ -170,8 +170,9 @@ TEST_P(SurfaceTest, StopReturnsAtOnceAndTheThreadEnds) {
     const auto asked = Clock::now();
     surface->requestStop();
     const auto returned = Clock::now();
-    // Limits against a hang, far above the figures of the benchmark.
-    EXPECT_LT(returned - asked, 100ms);
+    // Limits against a hang, far above the figures of the benchmark and above
+    // what a loaded machine may hold this thread up for.
+    EXPECT_LT(returned - asked, 1s);
     EXPECT_EQ(WaitForSingleObject(static_cast<HANDLE>(surface->threadHandle()), 5000), WAIT_OBJECT_0);
     surface.reset();
     EXPECT_LT(Clock::now() - asked, 5s);

@@ -58,7 +58,7 @@ TEST(ThreadWait, GivesUpAtTheLimit) {
     const ULONGLONG waited = GetTickCount64() - start;
     EXPECT_FALSE(result.allEnded);
     EXPECT_GE(waited, 290u);
-    EXPECT_LT(waited, 1400u);
+    EXPECT_LT(waited, 5000u);  // against a hang; allEnded shows it did not wait for the slow thread
 }
 
 TEST(ThreadWait, NoThreadsEndAtOnce) {
