@@ -12,6 +12,8 @@ trap 'exec 3>&- 2>/dev/null; rm -rf "$work"; e2e_cleanup' EXIT
 main_key='HKCU\Software\Quillmoor'
 logfile() { echo "$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/Quillmoor/diagnostic.log"; }
 log_text() { { tr -d '\r' <"$(logfile)"; } 2>/dev/null; }
+# last_lines: the log's last lines, to tell where a preview that failed had got to.
+last_lines() { echo "the log ends: $(log_text | tail -4 | tr '\n' '|')"; }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 # host_up [W H]: the host window on fd 3; sets host (its handle) and host_pid.
@@ -84,7 +86,7 @@ t0=$(now_ms)
 host_say destroy
 end_preview
 [ "$preview_rc" -eq 0 ] && [ "$preview_ms" -lt "$ends_with_host_ms" ] && pass "host destroyed: exit 0 after $preview_ms ms" ||
-    fail "host destroyed: exit $preview_rc after $preview_ms ms"
+    fail "host destroyed: exit $preview_rc after $preview_ms ms; $(last_lines)"
 host_down
 wine reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1
 reg_replace "$main_key" DiagnosticLogging=1
@@ -98,7 +100,7 @@ wait_log 'surface 0: threads' && wait_log 'd3d11:' && pass "Backend 1: Direct3D 
 t0=$(now_ms)
 host_say destroy
 end_preview
-[ "$preview_rc" -eq 0 ] && pass "Backend 1: exit 0 with the host" || fail "Backend 1: exit $preview_rc"
+[ "$preview_rc" -eq 0 ] && pass "Backend 1: exit 0 with the host" || fail "Backend 1: exit $preview_rc; $(last_lines)"
 host_down
 reg_set "$main_key" Backend=0
 
@@ -115,7 +117,7 @@ t0=$(now_ms)
 } 2>/dev/null  # without the shell's note of the killed job
 exec 3>&-
 [ "$preview_ms" -lt "$ends_with_host_ms" ] && pass "host killed: exit $preview_rc after $preview_ms ms" ||
-    fail "host killed: exit $preview_rc after $preview_ms ms"
+    fail "host killed: exit $preview_rc after $preview_ms ms; $(last_lines)"
 
 # -- a client area of 0 x 0 still runs and ends with its parent
 host_up 0 0
@@ -125,7 +127,7 @@ kill -0 "$preview_pid" 2>/dev/null && pass "0 x 0 parent: the preview runs" || f
 t0=$(now_ms)
 host_say destroy
 end_preview
-[ "$preview_rc" -eq 0 ] && pass "0 x 0 parent: exit 0 with the host" || fail "0 x 0 parent: exit $preview_rc"
+[ "$preview_rc" -eq 0 ] && pass "0 x 0 parent: exit 0 with the host" || fail "0 x 0 parent: exit $preview_rc; $(last_lines)"
 
 # -- handles of no window: a closed one (its host still running) and one that never was
 host_say child
