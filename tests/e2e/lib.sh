@@ -42,20 +42,27 @@ send_keys() {
     xdotool keyup ${*//+/ } >/dev/null 2>&1
 }
 
-# dismiss_box PID: the message box of program PID (titled "Quillmoor") closed
-# with Return; false when no box shows. The search is polled rather than
-# --sync, which fails outright when a window it lists goes away meanwhile.
-# Nothing gives the box the focus without a window manager, and on a busy
-# machine focusing can take longer than one try: tried again until the
-# program ends (up to 40 s).
-dismiss_box() {
-    local pid="$1" box= _ _t
+# window_of PID TITLE: the first X window whose title matches the pattern
+# TITLE, once it shows while program PID runs (up to 60 s); nothing if none.
+# Polled rather than --sync: a search fails outright when a window it lists
+# goes away meanwhile, as a previous program's windows may.
+window_of() {
+    local window _
     for _ in $(seq 300); do
-        box=$(xdotool search --name '^Quillmoor$' 2>/dev/null | head -1)
-        [ -n "$box" ] && break
-        kill -0 "$pid" 2>/dev/null || break
+        window=$(xdotool search --name "$2" 2>/dev/null | head -1)
+        [ -n "$window" ] && { echo "$window"; return; }
+        kill -0 "$1" 2>/dev/null || return
         sleep 0.2
     done
+}
+
+# dismiss_box PID: the message box of program PID (titled "Quillmoor") closed
+# with Return; false when no box shows. Nothing gives the box the focus
+# without a window manager, and on a busy machine focusing can take longer
+# than one try: tried again until the program ends (up to 40 s).
+dismiss_box() {
+    local pid="$1" box _ _t
+    box=$(window_of "$pid" '^Quillmoor$')
     [ -n "$box" ] || return 1
     for _ in $(seq 20); do
         kill -0 "$pid" 2>/dev/null || break

@@ -29,15 +29,7 @@ watch() {
         rm -rf "$pictures"
         timeout 120 wine "$SCR" "$mode" "$@" >/dev/null 2>&1 &
         watch_pid=$!
-        # Polled rather than --sync: a search fails outright when a window it
-        # lists goes away meanwhile, as the previous program's windows may.
-        xwin=
-        for _ in $(seq 300); do
-            xwin=$(xdotool search --name '^Quillmoor — ' 2>/dev/null | head -1)
-            [ -n "$xwin" ] && break
-            kill -0 "$watch_pid" 2>/dev/null || break
-            sleep 0.2
-        done
+        xwin=$(window_of "$watch_pid" '^Quillmoor — ')
         [ -n "$xwin" ] && break
         kill -0 "$watch_pid" 2>/dev/null && break
         wait "$watch_pid"; rc=$?
