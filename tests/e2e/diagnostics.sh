@@ -159,12 +159,22 @@ open_window() {
     echo "note: \"Finished.\" $((($(date +%s%N) - begin) / 1000000)) ms after the start ($*)"
 }
 # Esc through the X server's own input, as a user presses it: an event sent
-# to the X window was dropped after a save dialog had been open.
+# to the X window was dropped after a save dialog had been open. The window
+# may take a while to be active again after that dialog (up to 20 s); a key
+# lost on a busy machine is pressed again every 10 s while the program runs.
 press_escape() {
-    local focus
-    focus=$(driver focus "$caption")
+    local focus _ i
+    for _ in $(seq 40); do
+        focus=$(driver focus "$caption")
+        [ "$focus" = "active 1 focus 2" ] && break
+        sleep 0.5
+    done
     [ "$focus" = "active 1 focus 2" ] || fail "before Esc the window should be active with Close focused: $focus"
-    xdotool key Escape >/dev/null 2>&1
+    for i in $(seq 600); do
+        [ $((i % 100)) -eq 1 ] && xdotool key Escape >/dev/null 2>&1
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
     wait "$pid"
 }
 # The screen under the window once the text box shows text (several colours

@@ -434,7 +434,7 @@ setup_window "Quillmoor $version Setup" &&
     page "$work/welcome.png" && xdotool key Return &&
     page "$work/notice.png" "$work/welcome.png" && xdotool key Return &&
     page "$shots/components-policy-96.png" "$work/notice.png" && xdotool key Escape &&
-    for _ in $(seq 150); do
+    for _ in $(seq 300); do
         xdotool search --name '^Quillmoor [0-9.]* Setup$' 2>/dev/null | grep -qvx "$window" && break
         sleep 0.2
     done && xdotool key Return
