@@ -28,7 +28,6 @@ start_saver() {
     return 1
 }
 
-
 # Neither gone nor a zombie (an ended process stays one until the shell reaps it).
 running() {
     local state
