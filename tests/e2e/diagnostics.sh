@@ -17,7 +17,6 @@ caption='Quillmoor — Diagnostics'
 main_key='HKCU\Software\Quillmoor'
 desktop='HKCU\Control Panel\Desktop'
 driver() { wine "$bin/report_driver.exe" "$@" 2>/dev/null; }
-probe() { wine "$bin/window_probe.exe" "$@" 2>/dev/null | tr -d '\r'; }
 desktop_value() {  # NAME TYPE DATA
     qm_retry wine reg add "$desktop" /v "$1" /t "$2" /d "$3" /f >/dev/null 2>&1 || fail "could not set $1"
 }

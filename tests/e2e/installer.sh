@@ -381,7 +381,7 @@ for dpi in 96 144; do
     pid=$!
     setup_window "Quillmoor $version Setup" || { kill "$pid"; continue; }
     # The pages' picture starts at the client area's corner.
-    r=($(wine "$bin/window_probe.exe" rect '#32770' 2>/dev/null | tr -d '\r'))
+    r=($(probe rect '#32770'))
     picture_x=$((${r[6]:-0} - ${r[1]:-0})) picture_y=$((${r[7]:-0} - ${r[2]:-0}))
     page "$shots/welcome-$dpi.png" &&
         xdotool key Return && page "$shots/notice-$dpi.png" "$shots/welcome-$dpi.png" &&

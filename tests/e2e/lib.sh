@@ -82,6 +82,22 @@ saver_focused() {
     echo "note: no saver window took the focus"
 }
 
+# probe ARGS...: the answer of the window probe built next to the program
+# (rect, title, count; post answers with its exit code). One that printed
+# nothing did not get to look (Wine has failed to start a program on a loaded
+# machine): it is asked again.
+probe_exe="$(dirname "$SCR")/window_probe.exe"
+probe() {
+    local out _
+    [ "$1" = post ] && { wine "$probe_exe" "$@" >/dev/null 2>&1; return; }
+    for _ in 1 2 3; do
+        out=$(wine "$probe_exe" "$@" 2>/dev/null | tr -d '\r')
+        [ -n "$out" ] && { printf '%s\n' "$out"; return 0; }
+        sleep 0.2
+    done
+    return 1
+}
+
 # reg_replace KEY [NAME=VALUE...]: KEY (with its subkeys) holds exactly these
 # values afterwards; no values: no key. reg_set KEY NAME=VALUE...: these values
 # set, the others kept. Numbers are written as REG_DWORD, other text (and a

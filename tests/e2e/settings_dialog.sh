@@ -99,8 +99,7 @@ press ctrl+Tab
 check "page changes are no edit" 1001 enabled 0
 timeout 60 wine "$SCR" /c >/dev/null 2>&1; rc=$?
 [ "$rc" -eq 0 ] && pass "a second /c exits 0" || fail "a second /c: exit $rc"
-[ "$(wine "$bin/window_probe.exe" count '#32770' 2>/dev/null | tr -d '\r')" = 1 ] && pass "still one dialog" ||
-    fail "dialogs after a second /c: $(wine "$bin/window_probe.exe" count '#32770' 2>/dev/null)"
+[ "$(probe count '#32770')" = 1 ] && pass "still one dialog" || fail "dialogs after a second /c: $(probe count '#32770')"
 cancel "Cancel after a second start"
 
 wine "$bin/dialog_driver.exe" hold 120 >"$work/hold" 2>/dev/null &
@@ -181,7 +180,7 @@ check "the bees edit is corrected to 1" 1200 text 1
 check_value "the pending key holds the corrected value" "$pending_key" Bees 0x1
 [ "$(value "$main_key" Bees)" = 0x96 ] && pass "Preview Now leaves the main key" || fail "Preview Now wrote the main key"
 wait_log "main: args '/s /pending'" && pass "Preview Now starts /s /pending" || fail "no /s /pending child"
-wine "$bin/window_probe.exe" post QuillmoorSaver 0x10 0 0 >/dev/null 2>&1
+probe post QuillmoorSaver 0x10 0 0
 # Saved first, so that an action that counted as an edit would light Apply up.
 drive click 1001
 check "Apply before the children" 1001 enabled 0
@@ -207,8 +206,8 @@ wine "$bin/report_driver.exe" end 'Quillmoor — Diagnostics' 60 >/dev/null 2>&1
     fail "Benchmark…, Run benchmark… or Diagnostics… changed Apply: $state_before, then $(drive state 1001)"
 for class in QuillmoorSaver QuillmoorWatch; do
     for _ in $(seq 50); do
-        wine "$bin/window_probe.exe" post "$class" 0x10 0 0 >/dev/null 2>&1
-        [ "$(wine "$bin/window_probe.exe" count "$class" 2>/dev/null | tr -d '\r')" = 0 ] && break
+        probe post "$class" 0x10 0 0
+        [ "$(probe count "$class")" = 0 ] && break
         sleep 0.2
     done
 done

@@ -16,7 +16,6 @@ user_folder() { echo "$WINEPREFIX/drive_c/users/$(id -un)/$1"; }
 pictures=$(user_folder Pictures)/Quillmoor
 logfile=$(user_folder AppData/Local/Quillmoor)/diagnostic.log
 log_text() { { tr -d '\r' <"$logfile"; } 2>/dev/null; }
-probe() { wine "$bin/window_probe.exe" "$@" 2>/dev/null | tr -d '\r'; }
 
 # watch [/watch:N] ARGS...: starts the watch window and waits for it; sets watch_pid and xwin.
 # Wine on a heavily loaded machine has once failed to make the window (exit 1,
@@ -212,6 +211,12 @@ picture() {
     settings TickRateHz=1 "$@"
     watch
     read -r cx cy cw ch <<<"$(client_rect | awk '{ print $1, $2, $3 - $1, $4 - $2 }')"
+    if [ -z "$ch" ]; then
+        fail "$name: the window probe gave no client rectangle"
+        press Escape
+        expect_exit "$name: Esc"
+        return
+    fi
     scale=$(log_text | grep -o 'surface 0: client .* scale [0-9]*' | head -1 | grep -o '[0-9]*$')
     sleep 2
     press F12
