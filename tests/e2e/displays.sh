@@ -42,12 +42,14 @@ numbers=$(cat "$work"/up.* 2>/dev/null | cut -d' ' -f1 | sort -u | wc -l)
 [ "$numbers" -eq "$count" ] && pass "$count different display numbers" || fail "$numbers different display numbers for $count servers"
 
 # Gone: every server's process, and no server of its size on its number. A
-# freed number may already serve another suite running beside this one.
+# freed number may already serve another suite running beside this one, and a
+# freed process id another program.
 answers_as() { xdpyinfo -display ":$1" 2>/dev/null | grep -q "dimensions: *${2}x480 pixels"; }
+runs_as() { { tr '\0' ' ' <"/proc/$1/cmdline"; } 2>/dev/null | grep -q "^Xvfb .* ${2}x480x24 "; }
 left=
 for _ in $(seq 200); do
     left=$(while read -r number pid width; do
-        if kill -0 "$pid" 2>/dev/null || answers_as "$number" "$width"; then echo ":$number"; fi
+        if runs_as "$pid" "$width" || answers_as "$number" "$width"; then echo ":$number"; fi
     done < <(cat "$work"/up.* 2>/dev/null))
     [ -z "$left" ] && break
     sleep 0.05
