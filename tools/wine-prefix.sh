@@ -104,13 +104,17 @@ qm_display_up() {
 # Wine reads monitors when its server starts, so the prefix is restarted.
 qm_two_monitors() {
     local primary="${1:-1920x1080+0+0}" second="${2:-1280x1024+1920+0}"
-    xrandr --setmonitor Q1 "$(qm_xrandr_geometry "$primary")" screen >/dev/null &&
-        xrandr --setmonitor Q2 "$(qm_xrandr_geometry "$second")" none >/dev/null || return 1
-    qm_retry wine reg add 'HKCU\Software\Wine\X11 Driver' /v UseXRandR /t REG_SZ /d N /f >/dev/null 2>&1 || return 1
+    qm_retry xrandr --setmonitor Q1 "$(qm_xrandr_geometry "$primary")" screen >/dev/null ||
+        { echo "qm_two_monitors: xrandr could not make monitor $primary" >&2; return 1; }
+    qm_retry xrandr --setmonitor Q2 "$(qm_xrandr_geometry "$second")" none >/dev/null ||
+        { echo "qm_two_monitors: xrandr could not make monitor $second" >&2; return 1; }
+    qm_retry wine reg add 'HKCU\Software\Wine\X11 Driver' /v UseXRandR /t REG_SZ /d N /f >/dev/null 2>&1 ||
+        { echo "qm_two_monitors: wine reg could not turn XRandR off" >&2; return 1; }
     wineserver -k >/dev/null 2>&1
     wineserver -w >/dev/null 2>&1
     wineserver -p </dev/null >/dev/null 2>&1
-    wineboot </dev/null >/dev/null 2>&1
+    qm_retry wineboot </dev/null >/dev/null 2>&1 ||
+        { echo "qm_two_monitors: wineboot failed after the server's restart" >&2; return 1; }
 }
 
 # WxH+X+Y as xrandr's monitor geometry, with the millimetres of 96 DPI.
