@@ -148,7 +148,9 @@ shots_then_close() {
 # back so far.
 # The margin: a GDI frame is on the screen when its present returns; Wine's
 # Direct3D 11 hands the frame to a thread of its own, which on a loaded
-# machine has put it there more than 0.3 s later.
+# machine has put it there more than 0.3 s later. A wider margin leaves less
+# of a tick for a screenshot: the two-monitor test, whose few grabs of a
+# large screen are slow under load, keeps 0.3 s.
 shown_margin_for() { [ "$1" = 1 ] && echo 0.6 || echo 0.3; }  # BACKEND
 shown_margin=0.3
 tick_shown() {

@@ -31,7 +31,6 @@ monitor_is_capture() {
         fail "$name: $differ pixels differ from the capture of seed $seed at tick $tick (screenshot $n)"
 }
 for backend in 2 1; do
-    shown_margin=$(shown_margin_for $backend)
     reg_replace "$main_key" RandomSeed=0 Seed=$seed TickRateHz=1 Backend=$backend
     start_saver 2 || continue
     sleep 2
