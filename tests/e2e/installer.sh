@@ -145,9 +145,10 @@ QuietUninstallString REG_SZ \"$win_dir\\Uninstall.exe\" /S
 UninstallString REG_SZ \"$win_dir\\Uninstall.exe\""
 start_saver 1 && { xdotool key space; expect_close "the installed saver" key; }
 # From its temporary copy, as a user runs it: done once the folder is gone.
+# The copy works on after the first program has ended; on a busy machine that took over 30 s.
 wine "$dir/Uninstall.exe" /S >/dev/null 2>&1
-for _ in $(seq 300); do [ -e "$dir" ] || break; sleep 0.1; done
-[ ! -e "$dir" ] && pass "uninstall: files and folder gone" || fail "uninstall: $(ls "$dir" | xargs) left after 30 s"
+for _ in $(seq 1200); do [ -e "$dir" ] || break; sleep 0.1; done
+[ ! -e "$dir" ] && pass "uninstall: files and folder gone" || fail "uninstall: $(ls "$dir" | xargs) left after 120 s"
 no_key "$entry" && pass "uninstall: entry and backup gone" || fail "uninstall: the entry is left"
 [ "$(saver_values)" = "$before" ] && pass "uninstall: the other saver's values are back" ||
     fail "uninstall: [$(saver_values | xargs)], wanted [$(xargs <<<"$before")]"

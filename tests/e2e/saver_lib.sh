@@ -143,18 +143,12 @@ shots_then_close() {
 # tick_shown FROM TO: of the stop line on standard input, which lists the
 # latest frames shown and how long before the stop, the tick on screen while a
 # screenshot was taken between FROM and TO (seconds of the day); nothing when
-# a frame was shown less than shown_margin seconds before FROM or during the
-# screenshot (the screen may not have had it yet), or the line does not reach
-# back so far.
-# The margin: a GDI frame is on the screen when its present returns; Wine's
-# Direct3D 11 hands the frame to a thread of its own, which on a loaded
-# machine has put it there more than 0.3 s later. A wider margin leaves less
-# of a tick for a screenshot: the two-monitor test, whose few grabs of a
-# large screen are slow under load, keeps 0.3 s.
-shown_margin_for() { [ "$1" = 1 ] && echo 0.6 || echo 0.3; }  # BACKEND
-shown_margin=0.3
+# a frame was shown less than 0.3 s before FROM or during the screenshot (the
+# screen may not have had it yet), or the line does not reach back so far.
+# Nothing for tick 1 either: on a loaded machine Wine's Direct3D 11 has put a
+# new swap chain's first frame on the screen more than 0.3 s late.
 tick_shown() {
-    awk -v from="$1" -v to="$2" -v margin="$shown_margin" '{
+    awk -v from="$1" -v to="$2" '{
         split($2, t, ":"); stop = t[1] * 3600 + t[2] * 60 + t[3]
         line = $0
         while (match(line, /tick [0-9]+ [0-9]+ ms before/)) {
@@ -163,7 +157,7 @@ tick_shown() {
             at = stop - f[3] / 1000
             if (at - to > 43200) at -= 86400; else if (from - at > 43200) at += 86400
             if (at > to) continue
-            if (at >= from - margin) exit
+            if (at >= from - 0.3 || f[2] == 1) exit
             print f[2]; exit
         }
     }'

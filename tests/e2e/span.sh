@@ -100,7 +100,6 @@ windows_shown() {
 }
 
 for backend in 2 1; do
-    shown_margin=$(shown_margin_for $backend)
     reg_replace "$main_key" RandomSeed=0 Seed=$seed TickRateHz=1 Backend=$backend MonitorMode=3 || continue
     start_saver 2 || continue
     wait_for_world || fail "backend $backend: no world in the log"
@@ -145,7 +144,6 @@ for backend in 2 1; do
 done
 
 # -- MonitorMode 0 on the same monitors: a swarm each, of its own seed
-shown_margin=$(shown_margin_for 2)
 reg_replace "$main_key" RandomSeed=0 Seed=$seed TickRateHz=1 Backend=2 MonitorMode=0
 if start_saver 2; then
     shots_for 3
