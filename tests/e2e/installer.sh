@@ -25,11 +25,17 @@ other='C:\windows\system32\Other.scr'
 SCR="$dir/Quillmoor.scr"  # the saver that start_saver runs is the installed one
 
 # values KEY [NAME...]: "name type data" lines of KEY's values (those named), sorted.
+# reg prints the key or a message that it is missing; nothing at all means it
+# did not run (Wine on a loaded machine), and it is asked again.
 values() {
-    local key="$1"; shift
-    wine reg query "$key" 2>/dev/null | tr -d '\r' |
-        awk -v names="$*" 'BEGIN { n = split(names, a, " "); for (i = 1; i <= n; ++i) keep[a[i]] = 1 }
-            $2 ~ /^REG_/ && (n == 0 || $1 in keep) { $1 = $1; print }' | sort
+    local key="$1" out _; shift
+    for _ in 1 2 3 4 5; do
+        out=$(wine reg query "$key" 2>&1 | tr -d '\r')
+        [ -n "$out" ] && break
+        sleep 0.3
+    done
+    awk -v names="$*" 'BEGIN { n = split(names, a, " "); for (i = 1; i <= n; ++i) keep[a[i]] = 1 }
+            $2 ~ /^REG_/ && (n == 0 || $1 in keep) { $1 = $1; print }' <<<"$out" | sort
 }
 # expect_values LABEL KEY WANT [NAME...]: KEY's values are WANT (lines), read again on a mismatch.
 expect_values() {
@@ -214,8 +220,12 @@ if start_saver 1; then
 fi
 expect_rc "a newer version" 0 install "$work/newer.exe"
 same_file "the newer file" "$work/newer.scr"
-entries=$(wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s 2>/dev/null | tr -d '\r' |
-    grep -c 'DisplayName *REG_SZ *Quillmoor$')
+for _ in 1 2 3; do  # read again on a mismatch, as expect_values does
+    entries=$(wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s 2>/dev/null | tr -d '\r' |
+        grep -c 'DisplayName *REG_SZ *Quillmoor$')
+    [ "$entries" -eq 1 ] && break
+    sleep 0.3
+done
 [ "$entries" -eq 1 ] && pass "one uninstall entry" || fail "$entries uninstall entries"
 expect_values "the newer version keeps the first backup" "$entry" "DisplayVersion REG_SZ 99.0.0
 $first_backup" DisplayVersion PreviousScreenSaver PreviousScreenSaveActive PreviousValuesSaved
